@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <utility>
+
+// The compressor's processor: buses, the parameter tree, the state block and the two
+// meter values the editor shows.
+class TovelAudioProcessor : public juce::AudioProcessor
+{
+public:
+    TovelAudioProcessor();
+    ~TovelAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    // VST3 hosts and validators expect every published program to have a name.
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Writes the reset state of the meters: no gain reduction, -120 dB output.
+    void resetMeters() noexcept;
+
+    // (gain reduction dB, output level dB), each read with a relaxed load.
+    std::pair<float, float> getMeterValues() const noexcept;
+
+    juce::AudioProcessorValueTreeState parameters;
+
+    // Published meter values, written once per block on the audio thread and read by the
+    // editor without a lock. Gain reduction is positive (0 = none); output never below -120.
+    std::atomic<float> gainReductionDb { 0.0f };
+    std::atomic<float> outputLevelDb { -120.0f };
+
+private:
+    double currentSampleRate = 44100.0;
+    float outputMeanSquare = 0.0f;
+    float gainReductionSmoothed = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TovelAudioProcessor)
+};

@@ -1,0 +1,47 @@
+# Sanitizer build flavours. Each flavour is its own build directory, configured with clang
+# (see test.sh); the flags apply to every target, JUCE modules included.
+#   BRASK_SANITIZE=address   AddressSanitizer + UndefinedBehaviorSanitizer (+ LeakSanitizer)
+#   BRASK_SANITIZE=realtime  RealtimeSanitizer: functions marked BRASK_NONBLOCKING abort on
+#                            any allocation, lock or blocking call
+#   BRASK_BUILD_FUZZERS=ON   libFuzzer targets; adds coverage instrumentation everywhere so
+#                            the address build serves both the test suite and the fuzzers
+set(BRASK_SANITIZE "" CACHE STRING "Sanitizer flavour: empty, 'address' or 'realtime'")
+set_property(CACHE BRASK_SANITIZE PROPERTY STRINGS "" address realtime)
+option(BRASK_BUILD_FUZZERS "Build the libFuzzer state fuzzers (clang, BRASK_SANITIZE=address)" OFF)
+
+if(NOT BRASK_SANITIZE STREQUAL "" OR BRASK_BUILD_FUZZERS)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "Sanitizer and fuzzer builds need clang (e.g. -DCMAKE_CXX_COMPILER=clang++-22)")
+    endif()
+    # Frame pointers keep the sanitizers' stack traces complete at -O1.
+    add_compile_options(-fno-omit-frame-pointer)
+    # JUCE 7.0.5's AudioPluginInstance has a constructor template whose body calls a
+    # constructor that no longer exists; it is never instantiated, but clang 19 and later
+    # reject it while parsing. Parsing template bodies only on instantiation (as MSVC does)
+    # lets those clangs compile JUCE unchanged. The JUCE headers' deprecated literal
+    # operators are silenced for the same compilers.
+    if(CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 19)
+        add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fdelayed-template-parsing>
+                            $<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-literal-operator>)
+    endif()
+endif()
+
+if(BRASK_SANITIZE STREQUAL "address")
+    # UBSan stays recoverable at compile time so that a suppression file can name a single
+    # check in a third-party function; test.sh sets halt_on_error so every report fails.
+    add_compile_options(-fsanitize=address,undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(BRASK_SANITIZE STREQUAL "realtime")
+    add_compile_options(-fsanitize=realtime)
+    add_link_options(-fsanitize=realtime)
+    add_compile_definitions(BRASK_REALTIME_SANITIZER=1)
+elseif(NOT BRASK_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "Unknown BRASK_SANITIZE '${BRASK_SANITIZE}'")
+endif()
+
+if(BRASK_BUILD_FUZZERS)
+    if(NOT BRASK_SANITIZE STREQUAL "address")
+        message(FATAL_ERROR "BRASK_BUILD_FUZZERS needs BRASK_SANITIZE=address")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

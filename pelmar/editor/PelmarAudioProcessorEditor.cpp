@@ -1,11 +1,12 @@
 #include "PelmarAudioProcessorEditor.h"
 
-#include "PelmarAboutPanel.h"
+#include "AboutPanel.h"
 #include "PelmarFonts.h"
-#include "PelmarFocusDial.h"
+#include "FocusDial.h"
 #include "PelmarLookAndFeel.h"
 #include "PelmarPanelImage.h"
-#include "PelmarSettingsButton.h"
+#include "SettingsButton.h"
+#include "../engine/PelmarAudioProcessor.h"
 #include "../engine/PelmarParameters.h"
 
 #include <cmath>

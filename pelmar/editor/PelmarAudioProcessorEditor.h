@@ -5,16 +5,20 @@
 
 #include <memory>
 
-#include "../engine/PelmarAudioProcessor.h"
 #include "PelmarEditorSizing.h"
 
+class NewProjectAudioProcessor;
 class PelmarLookAndFeel;
 
-// The expander's portrait editor: one large focus dial for threshold and range, knobs for
+// The expander's editor window: one large focus dial for threshold and range, knobs for
 // output and delay, bar sliders for the sidechain filters, button groups for the release
 // and source choices, three switches and an About panel. It lays itself out on a
 // 1024 x 1536 design grid, keeps its size in the processor's state, and polls the
 // processor's meters every 33 ms.
+//
+// Its smaller widgets are nested classes, each defined in its own header (FocusDial.h,
+// SettingsButton.h, AboutPanel.h), so a widget can be built and tested on its own; the
+// filter bar slider is held by value and so is defined here.
 class NewProjectAudioProcessorEditor : public juce::AudioProcessorEditor,
                                        public juce::Timer
 {

@@ -2,6 +2,8 @@
 
 #include "PelmarParameters.h"
 
+#include "../editor/PelmarAudioProcessorEditor.h"
+
 #include "../../common/BraskStateBlock.h"
 
 NewProjectAudioProcessor::NewProjectAudioProcessor()
@@ -32,7 +34,7 @@ void NewProjectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
 juce::AudioProcessorEditor* NewProjectAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new NewProjectAudioProcessorEditor (*this);
 }
 
 void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -1,6 +1,7 @@
-#include "PelmarAboutPanel.h"
+#include "AboutPanel.h"
 
 #include "PelmarFonts.h"
+#include "../engine/PelmarAudioProcessor.h"
 #include "../engine/PelmarParameters.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "PelmarSettingsButton.h"
+#include "SettingsButton.h"
 
 NewProjectAudioProcessorEditor::SettingsButton::SettingsButton (const juce::String& buttonName)
     : juce::Button (buttonName)

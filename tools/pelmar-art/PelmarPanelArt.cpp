@@ -259,7 +259,7 @@ void drawFooter (Canvas& canvas)
     for (int i = 0; i < 7; ++i)
     {
         const auto x = 512.0f + (float) (i - 3) * 50.0f - 17.0f;
-        recessed (canvas, roundedRect (x, 1463.0f, 34.0f, 8.0f, 4.0f), [] (float, float) { return Rgb::fromHex (0x050607); }, 3.0f);
+        recessed (canvas, roundedRect (x, 1472.0f, 34.0f, 8.0f, 4.0f), [] (float, float) { return Rgb::fromHex (0x050607); }, 3.0f);
     }
 }
 } // namespace

@@ -307,6 +307,10 @@ TEST_F (FilterBars, ADoubleClickOpensTheValueForTyping)
     auto& text = textBoxOf (bar);
     const auto centre = bar.getLocalBounds().getCentre().toFloat();
 
+    // The text never starts an edit by itself, so a click on it drags like the bar.
+    EXPECT_FALSE (text.isEditableOnSingleClick());
+    EXPECT_FALSE (text.isEditableOnDoubleClick());
+
     const juce::ModifierKeys altClick (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
     bar.mouseDoubleClick (mouseEventFor (bar, centre, altClick, 2));
     EXPECT_EQ (text.getCurrentTextEditor(), nullptr);

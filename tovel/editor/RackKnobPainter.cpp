@@ -1,8 +1,8 @@
 #include "RackKnobPainter.h"
 
-#include "TovelImageAssets.h"
 #include "KnobAngles.h"
 #include "ProceduralKnob.h"
+#include "TovelImageDrawing.h"
 
 #include <cmath>
 

@@ -1,9 +1,11 @@
 #include "RackLookAndFeel.h"
 
-#include "TovelImageAssets.h"
-#include "TovelKeyframes.h"
 #include "RackKnobPainter.h"
 #include "TovelAnimatedKnob.h"
+#include "TovelImageAssets.h"
+#include "TovelImageDrawing.h"
+#include "TovelKeyframes.h"
+#include "TovelValueProportion.h"
 
 void RackLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
                                         float sliderPosProportional, float, float, juce::Slider& slider)

@@ -1,6 +1,7 @@
 #include "TovelPowerButton.h"
 
 #include "TovelImageAssets.h"
+#include "TovelImageDrawing.h"
 #include "TovelKeyframes.h"
 
 TovelPowerButton::TovelPowerButton()

@@ -1,6 +1,7 @@
 #include "TovelPowerLed.h"
 
 #include "TovelImageAssets.h"
+#include "TovelImageDrawing.h"
 
 #include <cmath>
 

@@ -80,7 +80,9 @@ const LayoutEntry& lookUp (const LayoutTable& table, const char* id)
     return missingEntry();
 }
 
-void place (juce::Rectangle<float> canvas, juce::Component& component, const LayoutEntry& entry)
+} // namespace
+
+void placeLayoutEntry (juce::Rectangle<float> canvas, juce::Component& component, const LayoutEntry& entry)
 {
     // Bounds first, in plain parent coordinates; the rotation goes on afterwards.
     component.setTransform ({});
@@ -99,7 +101,6 @@ void place (juce::Rectangle<float> canvas, juce::Component& component, const Lay
     const auto cy = (float) y + (float) h / 2.0f;
     component.setTransform (juce::AffineTransform::rotation (angle, cx, cy));
 }
-} // namespace
 
 juce::String getLayoutDocumentText()
 {
@@ -234,10 +235,10 @@ juce::Rectangle<float> getCanvasBounds (juce::Rectangle<float> bounds) noexcept
 
 void placeControl (juce::Rectangle<float> canvas, juce::Component& component, const char* id)
 {
-    place (canvas, component, lookUp (getControlTable(), id));
+    placeLayoutEntry (canvas, component, lookUp (getControlTable(), id));
 }
 
 void placeCodeLayer (juce::Rectangle<float> canvas, juce::Component& component, const char* id)
 {
-    place (canvas, component, lookUp (getCodeLayerTable(), id));
+    placeLayoutEntry (canvas, component, lookUp (getCodeLayerTable(), id));
 }

@@ -68,3 +68,7 @@ juce::Rectangle<float> getCanvasBounds (juce::Rectangle<float> bounds) noexcept;
 // canvas given in the parent's coordinates.
 void placeControl (juce::Rectangle<float> canvas, juce::Component& component, const char* id);
 void placeCodeLayer (juce::Rectangle<float> canvas, juce::Component& component, const char* id);
+
+// The shared step of both: bounds rounded to whole pixels (halves to even), visibility,
+// then the rotation about the centre of those bounds.
+void placeLayoutEntry (juce::Rectangle<float> canvas, juce::Component& component, const LayoutEntry& entry);

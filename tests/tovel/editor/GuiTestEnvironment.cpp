@@ -6,8 +6,8 @@
 
 namespace
 {
-// Widgets need JUCE's message manager and GUI singletons; they live for the whole run.
-class GuiEnvironment : public ::testing::Environment
+// Components, fonts and images need JUCE's GUI side set up for the whole test run.
+class JuceGuiEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override { gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
@@ -17,5 +17,5 @@ private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
 };
 
-[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment (new GuiEnvironment());
+[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment (new JuceGuiEnvironment);
 } // namespace

@@ -1,3 +1,4 @@
+#include "editor/TovelFonts.h"
 #include "editor/TovelProceduralPanel.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,33 @@ TEST (PanelTexture, MissingTextureDrawsNothing)
         drawPanelTextureImage (g, juce::Image(), { 0.0f, 0.0f, 40.0f, 40.0f });
     }
     EXPECT_EQ (image.getPixelAt (20, 20), juce::Colours::transparentBlack);
+}
+
+TEST (PanelFonts, MissingNamedFacesFallBackToTheDefaultWithTheirWeight)
+{
+    const auto installed = juce::Font::findAllTypefaceNames();
+    const auto defaultName = juce::Font (12.0f).getTypefacePtr()->getName();
+
+    if (! installed.contains ("Impact", true))
+    {
+        const auto impact = makeTovelFont ("Impact", 20.0f, juce::Font::bold);
+        EXPECT_TRUE (impact.isBold());
+        EXPECT_EQ (impact.getTypefacePtr()->getName(), defaultName);
+        EXPECT_EQ (impact.getHeight(), 20.0f);
+        EXPECT_LT (impact.getHorizontalScale(), 1.0f) << "narrowed like the condensed face it stands in for";
+    }
+
+    if (! installed.contains ("Segoe Script", true))
+    {
+        const auto script = makeTovelFont ("Segoe Script", 20.0f, juce::Font::plain);
+        EXPECT_TRUE (script.isItalic());
+        EXPECT_FALSE (script.isBold());
+        EXPECT_EQ (script.getHorizontalScale(), 1.0f);
+        EXPECT_EQ (script.getTypefacePtr()->getName(), defaultName);
+    }
+
+    if (! installed.isEmpty())
+        EXPECT_EQ (makeTovelFont (installed[0], 20.0f, juce::Font::plain).getTypefaceName(), installed[0]);
 }
 
 TEST (PanelScrew, HeadRimDomeAndSlot)

@@ -98,11 +98,6 @@ void TovelMeter::setClock (std::function<double()> newClock)
         clock = std::move (newClock);
 }
 
-double TovelMeter::getClockMs() const
-{
-    return clock();
-}
-
 bool TovelMeter::readPowerOn() const noexcept
 {
     return powerValue == nullptr || powerValue->load (std::memory_order_relaxed) >= 0.5f;

@@ -36,9 +36,8 @@ public:
     void timerCallback() override;
 
     // Replaces the millisecond clock of the hidden animation (by default
-    // Time::getMillisecondCounterHiRes). The editor's start time must come from the same clock.
+    // Time::getMillisecondCounterHiRes). easterEggStartMs must come from the same clock.
     void setClock (std::function<double()> newClock);
-    double getClockMs() const;
 
     // Seconds since the hidden animation started, 0 when it is not running.
     float getEasterEggSeconds() const;

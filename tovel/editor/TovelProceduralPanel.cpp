@@ -1,7 +1,7 @@
 #include "editor/TovelProceduralPanel.h"
 
-#include "editor/TovelFonts.h"
 #include "editor/TovelImageAssets.h"
+#include "editor/TovelPanelPainting.h"
 
 #include <cmath>
 
@@ -15,45 +15,6 @@ juce::Rectangle<int> roundedToPixels (juce::Rectangle<float> r) noexcept
 {
     return { juce::roundToInt (r.getX()), juce::roundToInt (r.getY()),
              juce::roundToInt (r.getWidth()), juce::roundToInt (r.getHeight()) };
-}
-
-void drawFittedLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
-                     const juce::Font& font, juce::Colour colour, juce::Justification justification,
-                     float minimumHorizontalScale)
-{
-    g.setColour (colour);
-    g.setFont (font);
-    g.drawFittedText (text, roundedToPixels (area), justification, 1, minimumHorizontalScale);
-}
-
-void drawLegendText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float height,
-                     juce::Colour colour, juce::Justification justification, bool bold)
-{
-    drawFittedLine (g, text, area, makeTovelFont ({}, height, bold ? juce::Font::bold : juce::Font::plain),
-                    colour, justification, 0.82f);
-}
-
-void drawScriptText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float height, juce::Colour colour)
-{
-    drawFittedLine (g, text, area, makeTovelFont ("Segoe Script", height, juce::Font::plain),
-                    colour, juce::Justification::centredLeft, 0.9f);
-}
-
-void drawImpactText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float height,
-                     juce::Colour colour, juce::Justification justification)
-{
-    drawFittedLine (g, text, area, makeTovelFont ("Impact", height, juce::Font::bold),
-                    colour, justification, 0.82f);
-}
-
-void drawValueBox (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> r)
-{
-    const auto h = r.getHeight();
-    g.setColour (juce::Colour (0xe02c2e2b));
-    g.fillRoundedRectangle (r, 0.18f * h);
-    g.setColour (juce::Colour (0x8cd7c8a0));
-    g.drawRoundedRectangle (r, 0.18f * h, 0.8f);
-    drawLegendText (g, text, r, 0.65f * h, juce::Colour (0xffffe9bd), juce::Justification::centred, true);
 }
 
 float unitSine (float x) noexcept { return std::sin (x) * 0.5f + 0.5f; }

@@ -8,6 +8,7 @@ brask_use_plugin_code(tovel_snapshot_host Tovel)
 brask_add_plugin_test(tovel_extras_tests Tovel
     ${CMAKE_CURRENT_LIST_DIR}/GuiTestEnvironment.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EasterEggOverlayTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EditorExtrasTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProceduralPanelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SnapshotEndToEndTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SnapshotHookTest.cpp)

@@ -2,9 +2,11 @@
 # Renders Tovel's editor in its demonstration state into a PNG, without a host:
 #   tools/snapshot-tovel.sh [output.png] [meter position 0..2]
 # Defaults: build/snapshots/tovel.png and position 2 ("+4dB"). Builds the small snapshot
-# host (in build/test) when needed and runs it under a virtual X display. Set
-# TOVEL_UI_SNAPSHOT_DEMO= (empty) to render the widgets at the parameters' defaults instead,
-# and TOVEL_UI_SNAPSHOT_DELAY_MS to wait before rendering.
+# host (in build/test) when needed and runs it under a virtual X display.
+# The render waits 2500 ms by default so that the lamp and the meter's backlight have
+# faded out (the demonstration state shows the unit switched off); set
+# TOVEL_UI_SNAPSHOT_DELAY_MS to change that, and TOVEL_UI_SNAPSHOT_DEMO= (empty) to render
+# the widgets at the parameters' defaults instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +25,7 @@ host="$build_dir/tests/tovel/editor/tovel_snapshot_host"
 # The screen size sets the editor's initial size (1368 x 456 on a 1920 x 1080 screen).
 TOVEL_UI_SNAPSHOT_DEMO="${TOVEL_UI_SNAPSHOT_DEMO-1}" \
 TOVEL_UI_SNAPSHOT_METER="$meter" \
+TOVEL_UI_SNAPSHOT_DELAY_MS="${TOVEL_UI_SNAPSHOT_DELAY_MS-2500}" \
 TOVEL_UI_SNAPSHOT_PATH="$output" \
     xvfb-run -a -s "-screen 0 1920x1080x24" "$host" --watchdog-ms 30000 > /dev/null
 

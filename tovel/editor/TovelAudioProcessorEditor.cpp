@@ -4,6 +4,8 @@
 #include "editor/TovelLayout.h"
 #include "editor/TovelModuleReference.h"
 #include "editor/TovelPanelPainting.h"
+#include "editor/TovelProceduralPanel.h"
+#include "editor/TovelSnapshotHook.h"
 #include "editor/TovelValueProportion.h"
 #include "engine/TovelParameters.h"
 
@@ -152,9 +154,16 @@ TovelAudioProcessorEditor::TovelAudioProcessorEditor (TovelAudioProcessor& p)
     addAndMakeVisible (*mixReadout);
     addAndMakeVisible (*peakReadout);
 
-    // Still to come here, in this order: the hidden overlay (created, added as the last
-    // panel child and kept always on top), then the demonstration state that the
-    // screenshot environment variables may ask for. Neither exists yet.
+    // The hidden overlay is the last panel child and stays on top; it takes no clicks, so
+    // they reach the widgets beneath it and the editor.
+    easterEggOverlay = std::make_unique<TovelEasterEggOverlay>();
+    easterEggOverlay->setClock (clock);
+    addAndMakeVisible (*easterEggOverlay);
+    easterEggOverlay->setAlwaysOnTop (true);
+
+    // The demonstration state, when the screenshot environment variables ask for it.
+    applyDemonstrationState ({ gainKnob, peakKnob, mixKnob, meterModeKnob, hfKnob, compLimitToggle,
+                               *powerButton, *powerLed, audioProcessor.parameters });
 
     const auto size = computeInitialEditorSize();
     setResizable (true, true);
@@ -165,8 +174,9 @@ TovelAudioProcessorEditor::TovelAudioProcessorEditor (TovelAudioProcessor& p)
 
     setSize (size.width, size.height);
 
-    // The screenshot that the environment variables may ask for is scheduled here, last,
-    // once it exists.
+    // The screenshot, when the environment variables ask for it; taken once the message
+    // loop runs again, after construction.
+    scheduleUiSnapshot (*this);
 }
 
 TovelAudioProcessorEditor::~TovelAudioProcessorEditor()
@@ -180,8 +190,9 @@ TovelAudioProcessorEditor::~TovelAudioProcessorEditor()
     peakAttachment.reset();
     gainAttachment.reset();
 
-    // The meter and the lamp stop their timers as they go (the overlay goes after the meter).
+    // The meter, the overlay and the lamp stop their timers as they go.
     vuMeter.reset();
+    easterEggOverlay.reset();
     powerLed.reset();
     powerButton.reset();
 
@@ -230,6 +241,9 @@ void TovelAudioProcessorEditor::setClock (std::function<double()> newClock)
 
     if (vuMeter != nullptr)
         vuMeter->setClock (clock);
+
+    if (easterEggOverlay != nullptr)
+        easterEggOverlay->setClock (clock);
 }
 
 void TovelAudioProcessorEditor::resized()
@@ -253,8 +267,13 @@ void TovelAudioProcessorEditor::resized()
     placeCodeLayer (canvas, *mixReadout, "mixReadout");
     placeCodeLayer (canvas, *peakReadout, "peakReadout");
 
-    // The hidden overlay, once it exists, covers the whole editor and is brought in front
-    // of every other child here, the resizable corner included.
+    // The hidden overlay covers the whole editor, in front of every other child, the
+    // resizable corner included.
+    if (easterEggOverlay != nullptr)
+    {
+        easterEggOverlay->setBounds (getLocalBounds());
+        easterEggOverlay->toFront (false);
+    }
 }
 
 void TovelAudioProcessorEditor::setScaleFactor (float newScale)
@@ -295,8 +314,10 @@ void TovelAudioProcessorEditor::startEasterEgg()
     vuMeter->easterEggStartMs = clock();
     vuMeter->repaint();
 
-    // The hidden overlay starts here too, once it exists: flag, start time from the same
-    // clock, its timer at tovelwindow::overlayTimerIntervalMs, and a repaint.
+    easterEggOverlay->easterEggActive = true;
+    easterEggOverlay->easterEggStartMs = clock();
+    easterEggOverlay->startTimer (tovelwindow::overlayTimerIntervalMs);
+    easterEggOverlay->repaint();
 }
 
 TovelAudioProcessorEditor::ValueBoxTexts TovelAudioProcessorEditor::getValueBoxTexts() const
@@ -309,13 +330,18 @@ TovelAudioProcessorEditor::ValueBoxTexts TovelAudioProcessorEditor::getValueBoxT
 
 void TovelAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    paintPanel (g, getBackplateImage());
+}
+
+void TovelAudioProcessorEditor::paintPanel (juce::Graphics& g, const juce::Image& backplate)
+{
     const auto canvas = getCanvasBounds ({ 0.0f, 0.0f, (float) getWidth(), (float) getHeight() });
 
-    if (getBackplateImage().isNull())
+    if (backplate.isNull())
     {
-        // The code-drawn rack panel belongs here; until it exists a module without its
-        // backplate photograph shows the widgets on black.
-        g.fillAll (juce::Colours::black);
+        drawProceduralPanel (g, canvas, { proportionToKnobValue (getValueProportion (gainKnob)),
+                                          proportionToKnobValue (getValueProportion (peakKnob)),
+                                          juce::roundToInt (mixKnob.getValue()) });
         return;
     }
 

@@ -3,6 +3,7 @@
 #include "editor/RackLookAndFeel.h"
 #include "editor/TovelAnimatedKnob.h"
 #include "editor/TovelAnimatedToggle.h"
+#include "editor/TovelEasterEggOverlay.h"
 #include "editor/TovelEditorGeometry.h"
 #include "editor/TovelMeter.h"
 #include "editor/TovelPowerButton.h"
@@ -55,6 +56,10 @@ public:
     // The version shown on the panel, the one the module reports to the host.
     static const char* const versionText;
 
+protected:
+    // Paints the panel from the backplate photograph, or entirely in code when it is null.
+    void paintPanel (juce::Graphics& g, const juce::Image& backplate);
+
 private:
     friend struct TovelEditorProbe; // tests reach the widgets through it
 
@@ -68,8 +73,7 @@ private:
 
     std::unique_ptr<RackLookAndFeel> rackLookAndFeel;
     std::unique_ptr<TovelMeter> vuMeter;
-    // The hidden overlay (an always-on-top TovelEasterEggOverlay over the whole editor)
-    // takes its place here, between the meter and the lamp, once it exists.
+    std::unique_ptr<TovelEasterEggOverlay> easterEggOverlay;
     std::unique_ptr<TovelPowerLed> powerLed;
     std::unique_ptr<TovelReadoutField> hfReadout, gainReadout, mixReadout, peakReadout;
 

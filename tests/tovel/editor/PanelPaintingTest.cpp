@@ -122,8 +122,10 @@ TEST (TovelPanelPainting, SnapshotShowsTheBackplateAndTheValueBoxes)
     {
         const juce::Rectangle<int> patch (at.x, at.y, 12, 12);
 
+        // The idle hidden overlay covers the whole editor but draws nothing.
         for (auto* child : editor->getChildren())
-            ASSERT_FALSE (child->isVisible() && child->getBoundsInParent().intersects (patch)) << at.toString();
+            if (dynamic_cast<TovelEasterEggOverlay*> (child) == nullptr)
+                ASSERT_FALSE (child->isVisible() && child->getBoundsInParent().intersects (patch)) << at.toString();
 
         const auto inPhoto = juce::Rectangle<int> (
             (patch.getX() - plate.getX()) * photo.getWidth() / plate.getWidth(),

@@ -30,13 +30,25 @@ if(BRASK_SANITIZE STREQUAL "address")
     # UBSan stays recoverable at compile time so that a suppression file can name a single
     # check in a third-party function; test.sh sets halt_on_error so every report fails.
     add_compile_options(-fsanitize=address,undefined)
-    add_link_options(-fsanitize=address,undefined)
+    # The shared sanitizer runtime lets the VST3 modules (linked with --no-undefined) and
+    # the executables that load them share one runtime.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} --print-runtime-dir
+                    OUTPUT_VARIABLE brask_sanitizer_runtime_dir OUTPUT_STRIP_TRAILING_WHITESPACE)
+    add_link_options(-fsanitize=address,undefined -shared-libsan "-Wl,-rpath,${brask_sanitizer_runtime_dir}")
 elseif(BRASK_SANITIZE STREQUAL "realtime")
     add_compile_options(-fsanitize=realtime)
     add_link_options(-fsanitize=realtime)
     add_compile_definitions(BRASK_REALTIME_SANITIZER=1)
 elseif(NOT BRASK_SANITIZE STREQUAL "")
     message(FATAL_ERROR "Unknown BRASK_SANITIZE '${BRASK_SANITIZE}'")
+endif()
+
+# lld links the large instrumented binaries several times faster than the default linker.
+if(NOT BRASK_SANITIZE STREQUAL "")
+    find_program(BRASK_LLD ld.lld)
+    if(BRASK_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
 endif()
 
 if(BRASK_BUILD_FUZZERS)

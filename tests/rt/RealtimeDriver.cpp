@@ -1,6 +1,6 @@
-// Drives a processor's processBlock over every layout, rate and block size a host may use,
-// with every parameter at its extremes, at its default and under random automation every
-// block. In the real-time checking build processBlock is marked nonblocking, so
+// Drives a processor's processBlock over every layout, rate and block size a host may use
+// (and blocks longer than announced), with every parameter at its extremes, at its default
+// and under random automation every block. In the real-time checking build processBlock is marked nonblocking, so
 // RealtimeSanitizer aborts this program on any allocation, lock or blocking call made
 // under it; every build checks that the output stays finite and free of subnormals.
 
@@ -113,7 +113,7 @@ TEST_P (RealtimeDriver, EveryParameterAndBlockSizeKeepsOutputFinite)
 
         // Enough blocks for a few thousand samples per plan, with a few blocks even at 0
         // and 4096 samples.
-        const int numBlocks = blockSize == 0 ? 4 : std::max (3, 4096 / blockSize);
+        const int numBlocks = blockSize == 0 ? 4 : std::clamp (4096 / blockSize, 3, 512);
         juce::int64 samplesSoFar = 0;
 
         for (const auto& plan : plans)
@@ -147,6 +147,25 @@ TEST_P (RealtimeDriver, EveryParameterAndBlockSizeKeepsOutputFinite)
         processor->releaseResources();
     }
 
+    // A host that announces 64 samples per block and then sends the longest blocks.
+    processor->setRateAndBufferSizeDetails (sampleRate, 64);
+    processor->prepareToPlay (sampleRate, 64);
+
+    for (int block = 0; block < 2 * static_cast<int> (std::size (allSignals)); ++block)
+    {
+        randomise (*processor, random);
+        const auto signal = allSignals[static_cast<size_t> (block / 2)];
+        juce::AudioBuffer<float> buffer (storage.getArrayOfWritePointers(), numChannels, maxBlockSize);
+        mainSource.fill (buffer, 0, layout.mainChannels, maxBlockSize, signal, sampleRate);
+        sidechainSource.fill (buffer, layout.mainChannels, layout.sidechainChannels, maxBlockSize, signal, sampleRate);
+        processor->processBlock (buffer, midi);
+
+        if (scan.bad == 0)
+            scan.scan (buffer, outputChannels, maxBlockSize,
+                       std::string ("announced 64, sent 4096, input ") + signalName (signal));
+    }
+
+    processor->releaseResources();
     EXPECT_EQ (scan.bad, 0) << scan.firstBad;
 }
 

@@ -74,8 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     processor.getStateInformation (saved);
     processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
 
-    if (checkedValues (processor) != restored)
-        fail ("save and restore changed a value", juce::String (static_cast<int> (size)) + " byte input");
+    const auto again = checkedValues (processor);
+
+    for (size_t i = 0; i < again.size(); ++i)
+        if (again[i] != restored[i])
+            fail ("save and restore changed a value",
+                  processor.getParameters()[static_cast<int> (i)]->getName (64) + ": " + juce::String (restored[i])
+                      + " became " + juce::String (again[i]));
 
     fixture.buffer.clear();
     fixture.buffer.setSample (0, 0, 1.0f);

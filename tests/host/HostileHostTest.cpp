@@ -30,6 +30,11 @@ struct Bundle
     std::string path;
 };
 
+void PrintTo (const Bundle& bundle, std::ostream* os)
+{
+    *os << bundle.key;
+}
+
 std::vector<Bundle> bundles()
 {
     std::vector<Bundle> result;

@@ -82,6 +82,11 @@ struct DriverCase
     Layout layout;
 };
 
+void PrintTo (const DriverCase& c, std::ostream* os)
+{
+    *os << c.sampleRate << " Hz, " << c.layout.name();
+}
+
 class RealtimeDriver : public ::testing::TestWithParam<DriverCase>
 {
 };

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_set>
 
 namespace brask
@@ -10,10 +11,13 @@ namespace brask
 // Restores a parameter tree from a host state block written by copyXmlToBinary.
 // Anything that does not decode, or whose root tag is not the tree's type (compared
 // ignoring case), leaves the parameters untouched.
-// JUCE's XML reader steps through UTF-8 text without checking for its end, so a malformed
-// sequence (a damaged block) makes it read past the text's buffer. Such text cannot parse
-// as XML anyway, so a block whose text is not valid UTF-8 is refused before it gets there.
-inline bool stateBlockTextIsValidUtf8 (const void* data, int sizeInBytes)
+// JUCE's XML reader has two faults a damaged block can reach: it steps through UTF-8 without
+// checking for the end of its text, so a malformed sequence makes it read past the buffer;
+// and a processing instruction ("<?...?>") inside an element, followed by text, sends it
+// round an endless loop. Text that copyXmlToBinary wrote is valid UTF-8 and holds one "<?",
+// the declaration at its start, so a block that breaks either rule is refused before the
+// reader sees it: it could not have parsed as a saved state anyway.
+inline bool stateBlockTextIsSafeToParse (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8)
         return true; // no text: getXmlFromBinary refuses the block itself
@@ -21,7 +25,18 @@ inline bool stateBlockTextIsValidUtf8 (const void* data, int sizeInBytes)
     const auto* bytes = static_cast<const char*> (data);
     const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
 
-    return length <= 0 || juce::CharPointer_UTF8::isValidString (bytes + 8, std::min (sizeInBytes - 8, length));
+    if (length <= 0)
+        return true;
+
+    const auto* text = bytes + 8;
+    const auto textSize = std::min (sizeInBytes - 8, length);
+
+    if (! juce::CharPointer_UTF8::isValidString (text, textSize))
+        return false;
+
+    // The reader stops at the first zero byte.
+    const std::string_view readable (text, static_cast<size_t> (std::find (text, text + textSize, '\0') - text));
+    return readable.find ("<?", 1) == std::string_view::npos;
 }
 
 // A damaged block may give an element the same attribute twice. ValueTree keeps both; a
@@ -63,7 +78,7 @@ inline void removeRepeatedProperties (juce::ValueTree& tree)
 inline void restoreStateBlock (juce::AudioProcessorValueTreeState& parameters,
                                const void* data, int sizeInBytes)
 {
-    if (! stateBlockTextIsValidUtf8 (data, sizeInBytes))
+    if (! stateBlockTextIsSafeToParse (data, sizeInBytes))
         return;
 
     const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

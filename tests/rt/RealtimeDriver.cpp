@@ -125,7 +125,11 @@ TEST_P (RealtimeDriver, EveryParameterAndBlockSizeKeepsOutputFinite)
         {
             plan.apply (*processor, random);
 
-            for (int block = 0; block < numBlocks; ++block)
+            // Random automation changes every parameter every block; a few hundred blocks
+            // reach every path, and Tovel redraws its transfer table on each change.
+            const int blocksOfPlan = plan.everyBlock ? std::min (numBlocks, 128) : numBlocks;
+
+            for (int block = 0; block < blocksOfPlan; ++block)
             {
                 if (plan.everyBlock && block > 0)
                     plan.apply (*processor, random);

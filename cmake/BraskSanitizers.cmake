@@ -29,7 +29,8 @@ endif()
 if(BRASK_SANITIZE STREQUAL "address")
     # UBSan stays recoverable at compile time so that a suppression file can name a single
     # check in a third-party function; test.sh sets halt_on_error so every report fails.
-    add_compile_options(-fsanitize=address,undefined)
+    add_compile_options(-fsanitize=address,undefined
+                        "-fsanitize-ignorelist=${CMAKE_SOURCE_DIR}/tests/sanitizers/ubsan-ignore.txt")
     # The shared sanitizer runtime lets the VST3 modules (linked with --no-undefined) and
     # the executables that load them share one runtime.
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} --print-runtime-dir
@@ -55,7 +56,8 @@ if(BRASK_BUILD_FUZZERS)
     if(NOT BRASK_SANITIZE STREQUAL "address")
         message(FATAL_ERROR "BRASK_BUILD_FUZZERS needs BRASK_SANITIZE=address")
     endif()
-    add_compile_options(-fsanitize=fuzzer-no-link)
+    add_compile_options(-fsanitize=fuzzer-no-link
+                        "-fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/tests/sanitizers/coverage-ignore.txt")
 endif()
 
 # The sanitizer builds compile at -O0 (test.sh's Sanitize flags): JUCE is most of the compile

@@ -60,10 +60,11 @@ if(BRASK_BUILD_FUZZERS)
                         "-fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/tests/sanitizers/coverage-ignore.txt")
 endif()
 
-# The sanitizer builds compile at -O0 (test.sh's Sanitize flags): JUCE is most of the compile
-# time, and the instrumented optimiser would more than double it. The project's own code is
-# where the tests spend their run time (the signal loops), and costs little to compile, so
-# it is optimised lightly. Runs once every target exists.
+# The sanitizer builds compile at -O0 (test.sh's Sanitize flags): JUCE and the test files,
+# which parse JUCE's headers, are nearly all of the compile time, and the instrumented
+# optimiser would add half as much again. The plug-ins' own code (engines and editors) is
+# where the tests spend their run time, and costs little to compile, so it is optimised
+# lightly. Runs once every target exists.
 function(brask_collect_targets result directory)
     get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
     get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
@@ -76,6 +77,7 @@ endfunction()
 
 function(brask_optimise_own_sources)
     brask_collect_targets(targets "${CMAKE_SOURCE_DIR}")
+    set(tests "${CMAKE_SOURCE_DIR}/tests")
     foreach(target IN LISTS targets)
         get_target_property(type ${target} TYPE)
         if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
@@ -91,7 +93,8 @@ function(brask_optimise_own_sources)
             cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${directory}" NORMALIZE OUTPUT_VARIABLE path)
             cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${path}" NORMALIZE in_project)
             cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${path}" NORMALIZE generated)
-            if(in_project AND NOT generated)
+            cmake_path(IS_PREFIX tests "${path}" NORMALIZE test)
+            if(in_project AND NOT generated AND NOT test)
                 list(APPEND own "${path}")
             endif()
         endforeach()

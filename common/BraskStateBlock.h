@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <unordered_set>
 
@@ -39,10 +40,14 @@ inline bool stateBlockTextIsSafeToParse (const void* data, int sizeInBytes)
     return readable.find ("<?", 1) == std::string_view::npos;
 }
 
-// A damaged block may give an element the same attribute twice. ValueTree keeps both; a
-// parameter takes the first, but the next save writes only the last, so the state would
-// change on its way through the host. Keeps the first of each name, in every element.
-inline void removeRepeatedProperties (juce::ValueTree& tree)
+// Mends what a damaged block can carry into the parameter tree, in every element:
+// - the same attribute twice: ValueTree keeps both; a parameter takes the first, but the
+//   next save writes only the last, so the state would change on its way through the host.
+//   The first of each name is kept.
+// - a "value" that reads as not-a-number ("nan" parses as one): JUCE's parameters pass it
+//   through their range unclamped, so the parameter, and the audio, would become NaN. The
+//   value is dropped, and the parameter takes its default, as for a missing one.
+inline void tidyRestoredTree (juce::ValueTree& tree)
 {
     std::unordered_set<const void*> names; // Identifiers are pooled: one address per name
     bool repeated = false;
@@ -71,8 +76,13 @@ inline void removeRepeatedProperties (juce::ValueTree& tree)
         }
     }
 
+    static const juce::Identifier value ("value");
+
+    if (tree.hasProperty (value) && std::isnan (static_cast<float> (tree.getProperty (value))))
+        tree.removeProperty (value, nullptr);
+
     for (auto child : tree)
-        removeRepeatedProperties (child);
+        tidyRestoredTree (child);
 }
 
 inline void restoreStateBlock (juce::AudioProcessorValueTreeState& parameters,
@@ -86,7 +96,7 @@ inline void restoreStateBlock (juce::AudioProcessorValueTreeState& parameters,
     if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
     {
         auto tree = juce::ValueTree::fromXml (*xml);
-        removeRepeatedProperties (tree);
+        tidyRestoredTree (tree);
         parameters.replaceState (tree);
     }
 }

@@ -61,3 +61,11 @@ TEST (StateBlock, RepeatedAttributeKeepsTheValueInUseThroughSaveAndRestore)
     restore (q, saved);
     EXPECT_EQ (raw (q, "emphasis"), 20.0f);
 }
+
+TEST (StateBlock, NotANumberValueGivesTheDefault)
+{
+    TovelAudioProcessor p;
+    p.parameters.getParameter ("mix")->setValueNotifyingHost (0.3f);
+    restore (p, blockWithText (header + "<PARAMETERS><PARAM id=\"mix\" value=\"nan\"/></PARAMETERS>"));
+    EXPECT_EQ (raw (p, "mix"), 100.0f);
+}

@@ -1,8 +1,25 @@
 #include "PelmarAudioProcessor.h"
 
+#include "Decibels.h"
+#include "EnvelopeTiming.h"
+#include "ExpanderGainPath.h"
 #include "PelmarParameters.h"
+#include "SidechainFilterBank.h"
 
 #include "../../common/BraskStateBlock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Level at which the listen output carries the filtered detector.
+constexpr float listenLevel = 0.75f;
+
+// Longest alignment delay; the lines hold this much plus a few samples of headroom.
+constexpr double maximumDelayMilliseconds = 20.0;
+constexpr int delayLineHeadroomSamples = 4;
+} // namespace
 
 NewProjectAudioProcessor::NewProjectAudioProcessor()
     : AudioProcessor (BusesProperties()
@@ -16,18 +33,213 @@ NewProjectAudioProcessor::NewProjectAudioProcessor()
 void NewProjectAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     currentSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    detectorEnvelope = 0.0f;
+    smoothedGainDb = 0.0f;
+    allocateDelayLines();
+
+    // The coefficients stay until the next block redesigns them.
+    resetSidechainFilters();
 }
 
 void NewProjectAudioProcessor::releaseResources()
 {
+    allocateDelayLines();
 }
 
 void NewProjectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    for (int channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
+    const int n = buffer.getNumSamples();
+    auto mainIn = getBusBuffer (buffer, true, 0);
+    auto mainOut = getBusBuffer (buffer, false, 0);
+    const int inCh = mainIn.getNumChannels();
+    const int outCh = mainOut.getNumChannels();
+    const int procCh = std::min (inCh, outCh);
+
+    for (int channel = inCh; channel < outCh; ++channel)
+        mainOut.clear (channel, 0, n);
+
+    const float threshold = readParameterValue (pelmar::ParamIDs::threshold);
+    const float range = readParameterValue (pelmar::ParamIDs::range);
+    const float output = readParameterValue (pelmar::ParamIDs::output);
+    const float highPass = readParameterValue (pelmar::ParamIDs::highPass);
+    const float lowPass = readParameterValue (pelmar::ParamIDs::lowPass);
+    const float delay = readParameterValue (pelmar::ParamIDs::delay);
+    const float release = readParameterValue (pelmar::ParamIDs::release);
+    const float source = readParameterValue (pelmar::ParamIDs::source);
+    const float ducking = readParameterValue (pelmar::ParamIDs::ducking);
+    const float listen = readParameterValue (pelmar::ParamIDs::listen);
+    const float bypass = readParameterValue (pelmar::ParamIDs::bypass);
+
+    const float outputGain = pelmar::decibelsToLevel (output);
+    const int delaySamples = juce::roundToInt (static_cast<double> (delay) * currentSampleRate / 1000.0);
+    const float releaseSeconds = pelmar::releaseSecondsForMode (juce::roundToInt (release));
+    const int sourceIndex = juce::roundToInt (source);
+    const bool listenOn = listen > 0.5f;
+    const bool bypassOn = bypass > 0.5f;
+
+    const pelmar::GainPathSettings settings { threshold, range, ducking > 0.5f, bypassOn };
+
+    // A disabled sidechain bus yields a view without channels; an External source then
+    // falls back to the main input.
+    const juce::AudioBuffer<float> sidechain = getBusCount (true) > 1 ? getBusBuffer (buffer, true, 1)
+                                                                      : juce::AudioBuffer<float>();
+    const juce::AudioBuffer<float>& detector = (sourceIndex >= 1 && sidechain.getNumChannels() > 0) ? sidechain : mainIn;
+    const int nDet = std::min (detector.getNumChannels(), pelmar::sidechainChannelSlots);
+
+    updateSidechainFilters (currentSampleRate, highPass, lowPass);
+    const auto coefficients = pelmar::makeGainPathCoefficients (currentSampleRate, releaseSeconds);
+
+    float inputPeak = 0.0f;
+    float outputPeak = 0.0f;
+    float blockMinimumGainDb = 0.0f;
+
+    for (int i = 0; i < n; ++i)
+    {
+        // Every detector sample of this index is read before any output sample of it is
+        // written: with the Internal source the detector and the output share channels.
+        float filtered[pelmar::sidechainChannelSlots] {};
+        float detectorPeak = 0.0f;
+
+        for (int j = 0; j < nDet; ++j)
+        {
+            const float y = processSidechainCascade (j, detector.getSample (j, i));
+            filtered[j] = y;
+
+            if (std::abs (y) > detectorPeak)
+                detectorPeak = std::abs (y);
+        }
+
+        const float g = pelmar::advanceGainPath (detectorEnvelope, smoothedGainDb, detectorPeak, settings, coefficients);
+
+        if (smoothedGainDb < blockMinimumGainDb)
+            blockMinimumGainDb = smoothedGainDb;
+
+        const float wetGain = outputGain * g;
+
+        for (int k = 0; k < procCh; ++k)
+        {
+            const float x = mainIn.getSample (k, i);
+            const float delayed = processDelaySample (k, x, delaySamples);
+            float y;
+
+            if (bypassOn)
+                y = x;
+            else if (listenOn && nDet >= 1)
+                y = filtered[std::min (k, nDet - 1)] * listenLevel; // a mono sidechain feeds every channel
+            else
+                y = delayed * wetGain;
+
+            mainOut.setSample (k, i, y);
+
+            if (std::abs (x) > inputPeak)
+                inputPeak = std::abs (x);
+
+            if (std::abs (y) > outputPeak)
+                outputPeak = std::abs (y);
+        }
+
+        for (int k = procCh; k < outCh; ++k)
+            mainOut.setSample (k, i, 0.0f);
+
+        // The delay lines are written in every mode, so leaving bypass or listen resumes
+        // with a filled history.
+        if (++delayWriteIndex >= delayLength)
+            delayWriteIndex = 0;
+    }
+
+    // Channels beyond the main output (the sidechain's) carry nothing out.
+    for (int channel = outCh; channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, n);
+
+    updateLevelMeters (inputPeak, outputPeak, blockMinimumGainDb);
+}
+
+float NewProjectAudioProcessor::readParameterValue (const char* parameterId) const noexcept
+{
+    if (const auto* value = parameters.getRawParameterValue (parameterId))
+        return value->load();
+
+    return 0.0f;
+}
+
+void NewProjectAudioProcessor::updateSidechainFilters (double sampleRate, float highPassHz, float lowPassHz) noexcept
+{
+    const auto cutoffs = pelmar::limitSidechainCutoffs (sampleRate, highPassHz, lowPassHz);
+    const double rate = sampleRate < 1000.0 ? 1000.0 : sampleRate;
+
+    pelmar::designHighPass (highPassA, rate, cutoffs.highPassHz);
+    pelmar::designHighPass (highPassB, rate, cutoffs.highPassHz);
+    pelmar::designLowPass (lowPassA, rate, cutoffs.lowPassHz);
+    pelmar::designLowPass (lowPassB, rate, cutoffs.lowPassHz);
+}
+
+float NewProjectAudioProcessor::processSidechainCascade (int slot, float x) noexcept
+{
+    x = pelmar::processBiquadSample (highPassA, slot, x);
+    x = pelmar::processBiquadSample (highPassB, slot, x);
+    x = pelmar::processBiquadSample (lowPassA, slot, x);
+    return pelmar::processBiquadSample (lowPassB, slot, x);
+}
+
+void NewProjectAudioProcessor::resetSidechainFilters() noexcept
+{
+    pelmar::resetBiquad (highPassA);
+    pelmar::resetBiquad (highPassB);
+    pelmar::resetBiquad (lowPassA);
+    pelmar::resetBiquad (lowPassB);
+}
+
+void NewProjectAudioProcessor::allocateDelayLines()
+{
+    delayLength = std::max (1, juce::roundToInt (currentSampleRate * maximumDelayMilliseconds / 1000.0) + delayLineHeadroomSamples);
+    delayWriteIndex = 0;
+
+    // The sidechain's channels count too when that bus is active, so a later layout with
+    // fewer channels never runs out of lines.
+    const auto lineCount = static_cast<size_t> (std::max (getTotalNumInputChannels(), 2));
+    delayLines.assign (lineCount, std::vector<float> (static_cast<size_t> (delayLength), 0.0f));
+}
+
+float NewProjectAudioProcessor::processDelaySample (int channel, float x, int delaySamples) noexcept
+{
+    if (channel < 0 || channel >= static_cast<int> (delayLines.size()))
+        return x;
+
+    auto& line = delayLines[static_cast<size_t> (channel)];
+
+    if (line.empty())
+        return x;
+
+    line[static_cast<size_t> (delayWriteIndex)] = x;
+
+    if (delaySamples < 1)
+        return x;
+
+    const int d = std::min (delayLength - 1, delaySamples);
+    int readIndex = delayWriteIndex - d;
+
+    while (readIndex < 0)
+        readIndex += delayLength;
+
+    return line[static_cast<size_t> (readIndex)];
+}
+
+void NewProjectAudioProcessor::smoothMeterValue (std::atomic<float>& meter, float x) noexcept
+{
+    // Meters rise quickly and fall slowly; the audio thread is the only writer, so the
+    // load and the store need not be one atomic step.
+    const float old = meter.load();
+    const float c = x > old ? 0.35f : 0.86f;
+    meter.store ((1.0f - c) * x + c * old);
+}
+
+void NewProjectAudioProcessor::updateLevelMeters (float inputPeak, float outputPeak, float blockMinimumGainDb) noexcept
+{
+    smoothMeterValue (inputLevelDb, pelmar::levelToDecibels (inputPeak));
+    smoothMeterValue (outputLevelDb, pelmar::levelToDecibels (outputPeak));
+    smoothMeterValue (gainReductionDb, blockMinimumGainDb < -80.0f ? -80.0f : std::min (blockMinimumGainDb, 0.0f));
 }
 
 juce::AudioProcessorEditor* NewProjectAudioProcessor::createEditor()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "SidechainBiquad.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <vector>
 
-// The expander's processor: buses, the parameter tree and state, and the three meters
-// the editor polls.
+// The expander's processor: buses, the parameter tree and state, the detector's filter
+// bank, the gain path, the alignment delay and the three meters the editor polls.
 class NewProjectAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -40,12 +43,41 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
 
+private:
+    // Lets the engine tests look at the signal-processing state.
+    friend struct PelmarProcessorProbe;
+
+    float readParameterValue (const char* parameterId) const noexcept;
+
+    void updateSidechainFilters (double sampleRate, float highPassHz, float lowPassHz) noexcept;
+    float processSidechainCascade (int slot, float x) noexcept;
+    void resetSidechainFilters() noexcept;
+
+    void allocateDelayLines();
+    float processDelaySample (int channel, float x, int delaySamples) noexcept;
+
+    static void smoothMeterValue (std::atomic<float>& meter, float x) noexcept;
+    void updateLevelMeters (float inputPeak, float outputPeak, float blockMinimumGainDb) noexcept;
+
+    double currentSampleRate = 44100.0;
+    int delayWriteIndex = 0;
+    int delayLength = 1;
+    std::vector<std::vector<float>> delayLines;
+    pelmar::SidechainBiquad highPassA;
+    pelmar::SidechainBiquad highPassB;
+    pelmar::SidechainBiquad lowPassA;
+    pelmar::SidechainBiquad lowPassB;
+    float detectorEnvelope = 0.0f;
+    float smoothedGainDb = 0.0f;
+
+public:
+    // Meters, written once at the end of every block on the audio thread and read by the
+    // editor without a lock: input and output peak level in dB (-100 upwards) and the
+    // applied expander gain in dB (-80 to 0, 0 meaning no reduction).
     std::atomic<float> inputLevelDb { -100.0f };
     std::atomic<float> outputLevelDb { -100.0f };
     std::atomic<float> gainReductionDb { 0.0f };
 
 private:
-    double currentSampleRate = 44100.0;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NewProjectAudioProcessor)
 };

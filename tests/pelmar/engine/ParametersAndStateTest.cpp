@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 TEST (PelmarValueText, FormatsAsShownToTheHost)
 {
     struct Case { juce::String (*fn) (float, int); float value; const char* text; };
@@ -50,4 +52,173 @@ TEST (PelmarState, FreshBlockHasNoEditorSizeAndForeignBlocksAreIgnored)
     p.parameters.getParameter ("range")->setValueNotifyingHost (0.5f);
     p.setStateInformation (foreign.getData(), (int) foreign.getSize());
     EXPECT_FLOAT_EQ (p.parameters.getRawParameterValue ("range")->load(), 30.0f);
+}
+
+namespace
+{
+juce::MemoryBlock blockFromXml (const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+
+    if (const auto xml = juce::parseXML (xmlText))
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+
+    return block;
+}
+
+juce::String stateText (NewProjectAudioProcessor& p)
+{
+    return p.parameters.copyState().toXmlString();
+}
+
+void setRaw (NewProjectAudioProcessor& p, const char* id, float value)
+{
+    auto* parameter = p.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+float raw (NewProjectAudioProcessor& p, const char* id)
+{
+    return p.parameters.getRawParameterValue (id)->load();
+}
+} // namespace
+
+TEST (PelmarState, RoundTripRestoresEveryParameterAndTheEditorSize)
+{
+    struct Value { const char* id; float value; };
+    const Value values[] = {
+        { "threshold", -23.0f }, { "range", 41.0f }, { "output", -4.5f }, { "highPass", 250.0f },
+        { "lowPass", 9000.0f }, { "delay", 12.3f }, { "release", 2.0f }, { "source", 1.0f },
+        { "ducking", 1.0f }, { "listen", 1.0f }, { "bypass", 1.0f }, { "particles", 0.0f },
+    };
+
+    NewProjectAudioProcessor saved;
+
+    for (const auto& v : values)
+        setRaw (saved, v.id, v.value);
+
+    saved.parameters.state.setProperty (pelmar::editorWidth, 640, nullptr);
+    saved.parameters.state.setProperty (pelmar::editorHeight, 960, nullptr);
+
+    juce::MemoryBlock block;
+    saved.getStateInformation (block);
+
+    NewProjectAudioProcessor restored;
+    restored.setStateInformation (block.getData(), (int) block.getSize());
+
+    for (const auto& v : values)
+        EXPECT_NEAR (raw (restored, v.id), raw (saved, v.id), 1.0e-4f) << v.id;
+
+    EXPECT_NEAR (raw (restored, "delay"), 12.3f, 1.0e-4f);
+    EXPECT_EQ ((int) restored.parameters.state.getProperty (pelmar::editorWidth), 640);
+    EXPECT_EQ ((int) restored.parameters.state.getProperty (pelmar::editorHeight), 960);
+
+    // A block without an editor size replaces the whole tree, size included.
+    NewProjectAudioProcessor fresh;
+    juce::MemoryBlock freshBlock;
+    fresh.getStateInformation (freshBlock);
+    restored.setStateInformation (freshBlock.getData(), (int) freshBlock.getSize());
+    EXPECT_FALSE (restored.parameters.state.hasProperty (pelmar::editorWidth));
+    EXPECT_FALSE (restored.parameters.state.hasProperty (pelmar::editorHeight));
+    EXPECT_FLOAT_EQ (raw (restored, "threshold"), -60.0f);
+}
+
+TEST (PelmarState, BadBlocksChangeNothing)
+{
+    const auto valid = blockFromXml ("<PELMAR_PARAMETERS><PARAM id=\"range\" value=\"10\"/></PELMAR_PARAMETERS>");
+    const auto* validBytes = static_cast<const char*> (valid.getData());
+
+    auto withByte = [&] (size_t index, char value)
+    {
+        juce::MemoryBlock copy (valid);
+        static_cast<char*> (copy.getData())[index] = value;
+        return copy;
+    };
+
+    // A block written byte by byte: magic, little-endian length, text.
+    auto handMade = [] (juce::uint32 magic, juce::int32 length, const char* text)
+    {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt ((int) magic);
+        out.writeInt (length);
+        out.write (text, std::strlen (text) + 1);
+        return block;
+    };
+
+    const char* validText = "<PELMAR_PARAMETERS><PARAM id=\"range\" value=\"10\"/></PELMAR_PARAMETERS>";
+
+    struct Case { const char* name; juce::MemoryBlock block; };
+    const Case cases[] = {
+        { "empty", juce::MemoryBlock() },
+        { "header only (8 bytes)", juce::MemoryBlock (validBytes, 8) },
+        { "another magic", withByte (0, 'W') },
+        { "last magic byte differs", withByte (3, '?') },
+        { "zero length", handMade (0x21324356, 0, validText) },
+        { "negative length", handMade (0x21324356, -5, validText) },
+        { "text that does not parse", handMade (0x21324356, 12, "<<not xml>>") },
+        { "the compressor's root tag", blockFromXml ("<PARAMETERS><PARAM id=\"range\" value=\"10\"/></PARAMETERS>") },
+        { "random bytes", juce::MemoryBlock ("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c", 12) },
+    };
+
+    for (const auto& c : cases)
+    {
+        NewProjectAudioProcessor p;
+        setRaw (p, "range", 33.0f);
+        p.parameters.state.setProperty (pelmar::editorWidth, 500, nullptr);
+        const auto before = stateText (p);
+
+        p.setStateInformation (c.block.getData(), (int) c.block.getSize());
+
+        EXPECT_EQ (stateText (p), before) << c.name;
+        EXPECT_FLOAT_EQ (raw (p, "range"), 33.0f) << c.name;
+    }
+
+    // The valid block itself does restore.
+    NewProjectAudioProcessor p;
+    p.setStateInformation (valid.getData(), (int) valid.getSize());
+    EXPECT_FLOAT_EQ (raw (p, "range"), 10.0f);
+}
+
+TEST (PelmarState, PartialAndDifferentlyCasedBlocks)
+{
+    NewProjectAudioProcessor p;
+    setRaw (p, "threshold", -12.0f);
+    setRaw (p, "particles", 0.0f);
+
+    // The root tag compares ignoring case; parameters without a child take their defaults.
+    const auto block = blockFromXml ("<pelmar_parameters editorWidth=\"700\" editorHeight=\"1050\">"
+                                     "<PARAM id=\"lowPass\" value=\"4000\"/><PARAM id=\"unknown\" value=\"1\"/>"
+                                     "</pelmar_parameters>");
+    p.setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_FLOAT_EQ (raw (p, "lowPass"), 4000.0f);
+    EXPECT_FLOAT_EQ (raw (p, "threshold"), -60.0f);
+    EXPECT_FLOAT_EQ (raw (p, "particles"), 1.0f);
+    EXPECT_EQ ((int) p.parameters.state.getProperty (pelmar::editorWidth), 700);
+    EXPECT_EQ ((int) p.parameters.state.getProperty (pelmar::editorHeight), 1050);
+}
+
+TEST (PelmarParameters, TypedTextIsClampedByTheParameter)
+{
+    NewProjectAudioProcessor p;
+
+    struct Case { const char* id; const char* text; float value; const char* shown; };
+    const Case cases[] = {
+        { "lowPass", "12k", 12000.0f, "12.0 kHz" },   { "lowPass", "50 kHz", 20000.0f, "20.0 kHz" },
+        { "lowPass", "300", 1000.0f, "1.00 kHz" },    { "highPass", "abc", 20.0f, "20 Hz" },
+        { "highPass", "1.5k", 1000.0f, "1.00 kHz" },  { "delay", "-10", 10.0f, "10 ms" },
+        { "delay", "99 ms", 20.0f, "20 ms" },         { "threshold", "12 dB", 0.0f, "0 dB" },
+        { "threshold", "-80", -60.0f, "-60 dB" },     { "output", "0.5", 0.5f, "0 dB" },
+        { "output", "1.5", 1.5f, "2 dB" },            { "output", "-30", -18.0f, "-18 dB" },
+        { "range", "25.4", 25.0f, "25 dB" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* parameter = p.parameters.getParameter (c.id);
+        const float normalised = parameter->getValueForText (c.text);
+        EXPECT_NEAR (parameter->convertFrom0to1 (normalised), c.value, 1.0e-3f) << c.id << " " << c.text;
+        EXPECT_EQ (parameter->getText (normalised, 64), c.shown) << c.id << " " << c.text;
+    }
 }

@@ -5,6 +5,7 @@
 #include "../../common/BraskStateBlock.h"
 
 #include <algorithm>
+#include <cmath>
 
 TovelAudioProcessor::TovelAudioProcessor()
     : AudioProcessor (BusesProperties()
@@ -19,6 +20,7 @@ TovelAudioProcessor::TovelAudioProcessor()
 
 TovelAudioProcessor::~TovelAudioProcessor()
 {
+    compressorCore.resetCore();
     resetMeters();
 }
 
@@ -30,11 +32,13 @@ const juce::String TovelAudioProcessor::getName() const
 void TovelAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     currentSampleRate = std::max (sampleRate, 1.0);
+    compressorCore.prepareCore (sampleRate, getMainBusNumInputChannels());
     resetMeters();
 }
 
 void TovelAudioProcessor::releaseResources()
 {
+    compressorCore.resetCore();
     resetMeters();
 }
 
@@ -71,8 +75,24 @@ void TovelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         return;
     }
 
-    // The compressor model runs here once it exists; until then an active block keeps
-    // the copied input.
+    // Choice parameters hold their index: "Min" and "0" both become 0, "100" and "Max" 100.
+    tovel::CoreControls controls;
+    controls.peakReduction = std::clamp (readRaw (tovel::ParamIDs::peakReduct) - 1.0f, 0.0f, 100.0f);
+    controls.gain = std::clamp (readRaw (tovel::ParamIDs::gain) - 1.0f, 0.0f, 100.0f);
+    controls.emphasis = readRaw (tovel::ParamIDs::emphasis);
+    controls.mix = readRaw (tovel::ParamIDs::mix);
+    controls.limitMode = readRaw (tovel::ParamIDs::compLimit) >= 0.5f;
+
+    auto sidechain = getBusBuffer (buffer, true, 1);
+    const bool useSidechain = getBusCount (true) > 1 && getChannelCountOfBus (true, 1) > 0
+                              && sidechain.getNumChannels() > 0;
+
+    const double sum = compressorCore.processCoreBlock (mainOutput.getArrayOfWritePointers(), mainOutput.getNumChannels(), numSamples, controls,
+                                                        useSidechain ? sidechain.getArrayOfReadPointers() : nullptr,
+                                                        useSidechain ? sidechain.getNumChannels() : 0);
+
+    const double values = static_cast<double> (std::max (mainOutput.getNumChannels() * numSamples, 1));
+    updateMeters (static_cast<float> (sum / values), numSamples);
 }
 
 juce::AudioProcessorEditor* TovelAudioProcessor::createEditor()
@@ -113,6 +133,36 @@ void TovelAudioProcessor::resetMeters() noexcept
     gainReductionSmoothed = 0.0f;
     gainReductionDb.store (0.0f, std::memory_order_relaxed);
     outputLevelDb.store (-120.0f, std::memory_order_relaxed);
+}
+
+void TovelAudioProcessor::updateMeters (float meanSquare, int numSamples) noexcept
+{
+    const auto fs = static_cast<float> (currentSampleRate);
+    const float c = -(static_cast<float> (numSamples) / fs);
+
+    // One-pole smoothers applied once per block: 0.13 s for the output level, 85 ms while
+    // gain reduction grows and 0.36 s while it falls.
+    outputMeanSquare += (1.0f - std::exp (c / 0.13f)) * (meanSquare - outputMeanSquare);
+
+    float reduction = 0.0f;
+    const auto& core = compressorCore;
+    if (core.numChannels == 2)
+    {
+        reduction = core.linkedCell.gainReduction;
+    }
+    else
+    {
+        for (int channel = 0; channel < core.numChannels; ++channel)
+            reduction += core.channels[channel].cell.gainReduction;
+
+        reduction /= static_cast<float> (std::max (core.numChannels, 1));
+    }
+
+    const float tau = reduction > gainReductionSmoothed ? 0.085f : 0.36f;
+    gainReductionSmoothed += (1.0f - std::exp (c / tau)) * (reduction - gainReductionSmoothed);
+
+    gainReductionDb.store (std::isnan (gainReductionSmoothed) ? 0.0f : std::max (gainReductionSmoothed, 0.0f), std::memory_order_relaxed);
+    outputLevelDb.store (10.0f * std::log10 (std::max (outputMeanSquare, 1e-12f)), std::memory_order_relaxed);
 }
 
 std::pair<float, float> TovelAudioProcessor::getMeterValues() const noexcept

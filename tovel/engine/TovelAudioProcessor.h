@@ -1,12 +1,14 @@
 #pragma once
 
+#include "OpticalCompressorCore.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <utility>
 
-// The compressor's processor: buses, the parameter tree, the state block and the two
-// meter values the editor shows.
+// The compressor's processor: buses, the parameter tree, the state block, the compressor
+// model and the two meter values the editor shows.
 class TovelAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -42,20 +44,30 @@ public:
     // Writes the reset state of the meters: no gain reduction, -120 dB output.
     void resetMeters() noexcept;
 
+    // Meter ballistics, once per active block: the block's mean square of the output and
+    // its length in samples.
+    void updateMeters (float meanSquare, int numSamples) noexcept;
+
     // (gain reduction dB, output level dB), each read with a relaxed load.
     std::pair<float, float> getMeterValues() const noexcept;
 
+    // The model, read-only, for inspection by tests and tools.
+    const tovel::OpticalCompressorCore& getCore() const noexcept { return compressorCore; }
+
     juce::AudioProcessorValueTreeState parameters;
 
+private:
+    tovel::OpticalCompressorCore compressorCore;
+    double currentSampleRate = 44100.0;
+    float outputMeanSquare = 0.0f;
+    float gainReductionSmoothed = 0.0f;
+
+public:
     // Published meter values, written once per block on the audio thread and read by the
     // editor without a lock. Gain reduction is positive (0 = none); output never below -120.
     std::atomic<float> gainReductionDb { 0.0f };
     std::atomic<float> outputLevelDb { -120.0f };
 
 private:
-    double currentSampleRate = 44100.0;
-    float outputMeanSquare = 0.0f;
-    float gainReductionSmoothed = 0.0f;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TovelAudioProcessor)
 };

@@ -1,0 +1,270 @@
+#include "EngineTestSignals.h"
+
+#include "engine/TovelAudioProcessor.h"
+#include "engine/TovelParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace tovel::testing;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 480;
+
+void setRaw (TovelAudioProcessor& p, const char* id, float rawValue)
+{
+    auto* param = p.parameters.getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (rawValue));
+}
+
+// A processor with the given main layout (1 or 2 channels) and sidechain channels (0 = off).
+std::unique_ptr<TovelAudioProcessor> makeProcessor (int mainChannels, int sidechainChannels = 0)
+{
+    auto p = std::make_unique<TovelAudioProcessor>();
+    const auto set = [] (int n) {
+        return n == 0 ? juce::AudioChannelSet::disabled() : juce::AudioChannelSet::canonicalChannelSet (n);
+    };
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set (mainChannels));
+    layout.inputBuses.add (set (sidechainChannels));
+    layout.outputBuses.add (set (mainChannels));
+    EXPECT_TRUE (p->setBusesLayout (layout));
+
+    p->prepareToPlay (rate, blockSize);
+    return p;
+}
+
+// Feeds consecutive blocks of a main signal (per channel) and a sidechain signal to a
+// processor and keeps the output.
+struct Driver
+{
+    TovelAudioProcessor& processor;
+    Signal main;
+    Signal sidechain = silence();
+    Signal mainRight = nullptr; // when set, the second main channel gets this one
+    int position = 0;
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> lastInput;
+
+    juce::AudioBuffer<float> block (int n = blockSize)
+    {
+        const int mainChannels = processor.getMainBusNumInputChannels();
+        const int total = std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+        juce::AudioBuffer<float> buffer (total, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            for (int c = 0; c < mainChannels; ++c)
+                buffer.setSample (c, i, (c == 1 && mainRight ? mainRight : main) (position + i, rate));
+
+            for (int c = mainChannels; c < total; ++c)
+                buffer.setSample (c, i, sidechain (position + i, rate));
+        }
+
+        position += n;
+        lastInput.makeCopyOf (buffer);
+        processor.processBlock (buffer, midi);
+        return buffer;
+    }
+
+    void run (double seconds)
+    {
+        for (int i = 0; i < static_cast<int> (seconds * rate / blockSize); ++i)
+            block();
+    }
+};
+
+bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channels)
+{
+    for (int c = 0; c < channels; ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * static_cast<size_t> (a.getNumSamples())) != 0)
+            return false;
+    return true;
+}
+} // namespace
+
+TEST (TovelProcessorAudio, InactiveBlocksPassInputAndIdleTheMeters)
+{
+    struct Case { const char* name; float power; float bypass; };
+    const Case cases[] = { { "power off", 0.0f, 0.0f }, { "master bypass", 1.0f, 1.0f }, { "both", 0.0f, 1.0f } };
+
+    for (const auto& c : cases)
+    {
+        auto p = makeProcessor (2);
+        Driver d { *p, noise (0.8f) };
+        d.run (0.5);
+        ASSERT_GT (p->gainReductionDb.load(), 0.0f) << c.name;
+
+        setRaw (*p, "power", c.power);
+        setRaw (*p, "master_bypass", c.bypass);
+
+        const auto out = d.block();
+        EXPECT_TRUE (sameSamples (out, d.lastInput, 2)) << c.name;
+        EXPECT_EQ (p->gainReductionDb.load(), 0.0f) << c.name;
+        EXPECT_EQ (p->outputLevelDb.load(), -120.0f) << c.name;
+    }
+}
+
+TEST (TovelProcessorAudio, PowerOffThenOnResumesTheCell)
+{
+    auto p = makeProcessor (2);
+    Driver d { *p, sine (1000.0, 0.9f) };
+    setRaw (*p, "peak_reduct", 81.0f); // "80"
+    d.run (1.0);
+
+    const auto held = p->getCore().linkedCell;
+    const auto heldChannel = p->getCore().channels[0];
+    ASSERT_GT (held.gainReduction, 6.0f);
+
+    setRaw (*p, "power", 0.0f);
+    d.run (0.2);
+    const auto& core = p->getCore();
+    EXPECT_EQ (core.linkedCell.gainReduction, held.gainReduction) << "the model stands still while off";
+    EXPECT_EQ (core.linkedCell.releaseMemory, held.releaseMemory);
+    EXPECT_EQ (core.channels[0].detectorPower, heldChannel.detectorPower);
+    EXPECT_EQ (core.channels[0].envelope, heldChannel.envelope);
+    EXPECT_EQ (core.channels[0].dcState, heldChannel.dcState);
+
+    setRaw (*p, "power", 1.0f);
+    d.block (16);
+    EXPECT_NEAR (p->getCore().linkedCell.gainReduction, held.gainReduction, 0.5f) << "no fresh attack from rest";
+}
+
+TEST (TovelProcessorAudio, EndChoicesActLikeTheirNeighbours)
+{
+    struct Case { const char* id; float a; float b; float other; };
+    const Case cases[] = {
+        { "peak_reduct", 0.0f, 1.0f, 41.0f },   // "Min" and "0"
+        { "peak_reduct", 101.0f, 102.0f, 41.0f }, // "100" and "Max"
+        { "gain", 0.0f, 1.0f, 61.0f },
+        { "gain", 101.0f, 102.0f, 61.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto render = [&] (float value) {
+            auto p = makeProcessor (2);
+            setRaw (*p, c.id, value);
+            setRaw (*p, std::strcmp (c.id, "gain") == 0 ? "peak_reduct" : "gain", c.other);
+            Driver d { *p, noise (0.6f) };
+            std::vector<float> out;
+            for (int i = 0; i < 20; ++i)
+            {
+                const auto block = d.block();
+                out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
+                out.insert (out.end(), block.getReadPointer (1), block.getReadPointer (1) + blockSize);
+            }
+            return out;
+        };
+
+        EXPECT_EQ (render (c.a), render (c.b)) << c.id << " " << c.a << " vs " << c.b;
+    }
+}
+
+TEST (TovelProcessorAudio, SilentSidechainGivesNoGainReduction)
+{
+    auto p = makeProcessor (2, 2);
+    Driver d { *p, sine (1000.0, 0.9f) };
+    setRaw (*p, "peak_reduct", 101.0f);
+
+    for (int i = 0; i < 50; ++i)
+    {
+        const auto out = d.block();
+        ASSERT_EQ (p->getCore().linkedCell.gainReduction, 0.0f);
+        ASSERT_EQ (p->gainReductionDb.load(), 0.0f);
+        ASSERT_FALSE (sameSamples (out, d.lastInput, 2)) << "colouration and output gain still apply";
+    }
+
+    // The same program without the sidechain is reduced.
+    auto plain = makeProcessor (2);
+    setRaw (*plain, "peak_reduct", 101.0f);
+    Driver { *plain, sine (1000.0, 0.9f) }.run (0.5);
+    EXPECT_GT (plain->getCore().linkedCell.gainReduction, 10.0f);
+}
+
+TEST (TovelProcessorAudio, MonoSidechainFeedsBothDetectors)
+{
+    auto p = makeProcessor (2, 1);
+    Driver d { *p, silence() };
+    d.sidechain = sine (800.0, 0.7f);
+    d.run (0.5);
+
+    const auto& core = p->getCore();
+    EXPECT_GT (core.linkedCell.gainReduction, 3.0f) << "the sidechain alone drives the cell";
+    EXPECT_GT (core.channels[0].detectorPower, 0.1f);
+    EXPECT_EQ (core.channels[0].detectorPower, core.channels[1].detectorPower);
+}
+
+TEST (TovelProcessorAudio, MonoAndStereoLayouts)
+{
+    {
+        auto p = makeProcessor (1);
+        const auto& core = p->getCore();
+        ASSERT_EQ (core.numChannels, 1);
+        Driver d { *p, sine (1000.0, 0.9f) };
+        d.run (2.0);
+
+        EXPECT_GT (core.channels[0].cell.gainReduction, 3.0f) << "mono uses the channel's own cell";
+        EXPECT_EQ (core.linkedCell.gainReduction, 0.0f);
+        EXPECT_NEAR (p->gainReductionDb.load(), core.channels[0].cell.gainReduction, 0.3f) << "the meter follows it";
+    }
+
+    {
+        auto p = makeProcessor (2);
+        const auto& core = p->getCore();
+        ASSERT_EQ (core.numChannels, 2);
+        Driver d { *p, sine (1000.0, 0.9f) };
+        d.mainRight = silence();
+        d.run (2.0);
+
+        EXPECT_GT (core.linkedCell.gainReduction, 3.0f) << "one loud channel reduces the linked cell";
+        EXPECT_EQ (core.channels[0].cell.gainReduction, 0.0f);
+        EXPECT_EQ (core.channels[1].cell.gainReduction, 0.0f);
+        EXPECT_NEAR (p->gainReductionDb.load(), core.linkedCell.gainReduction, 0.3f);
+    }
+}
+
+TEST (TovelProcessorAudio, UnitSineSettlesTheOutputMeterNearMinusThree)
+{
+    auto p = makeProcessor (2);
+    const int blocksPerSecond = static_cast<int> (rate) / blockSize;
+
+    for (int i = 0; i < blocksPerSecond; ++i)
+        p->updateMeters (0.5f, blockSize);
+
+    EXPECT_NEAR (p->outputLevelDb.load(), -3.0103f, 0.01f);
+    EXPECT_EQ (p->gainReductionDb.load(), 0.0f);
+}
+
+TEST (TovelProcessorAudio, EmptyBlocks)
+{
+    auto p = makeProcessor (2);
+    Driver d { *p, noise (0.8f) };
+    d.run (0.3);
+    const auto before = p->getMeterValues();
+    ASSERT_GT (before.first, 0.0f);
+
+    d.block (0);
+    EXPECT_EQ (p->getMeterValues(), before) << "an active empty block leaves the meters";
+
+    setRaw (*p, "power", 0.0f);
+    d.block (0);
+    EXPECT_EQ (p->getMeterValues(), std::make_pair (0.0f, -120.0f)) << "an inactive one resets them";
+}
+
+TEST (TovelProcessorAudio, ReleaseResourcesResetsTheModel)
+{
+    auto p = makeProcessor (2);
+    Driver { *p, noise (0.8f) }.run (0.3);
+    ASSERT_GT (p->getCore().linkedCell.gainReduction, 0.0f);
+
+    p->releaseResources();
+    EXPECT_EQ (p->getCore().linkedCell.gainReduction, 0.0f);
+    EXPECT_EQ (p->getCore().channels[0].detectorPower, 0.0f);
+    EXPECT_EQ (p->getMeterValues(), std::make_pair (0.0f, -120.0f));
+}

@@ -1,0 +1,118 @@
+#include "OpticalCell.h"
+
+#include "Ramps.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tovel
+{
+namespace
+{
+constexpr float ln2 = 0.6931472f;
+constexpr float memoryLimit = 15.0f;
+
+// Below this the cell counts as at rest: a target under it lets a release end at 0 dB.
+constexpr float restThreshold = 0.02f;
+
+// A target above this counts as program that keeps the cell loaded.
+constexpr float loadedThreshold = 0.05f;
+} // namespace
+
+void updateOpticalCell (OpticalCellState& cell, float target, const BlockCoefficients& b) noexcept
+{
+    const float dt = b.sampleTime;
+
+    if (target > loadedThreshold)
+        cell.releaseMemory = std::min (cell.releaseMemory + dt, memoryLimit);
+    else
+        cell.releaseMemory = std::max (cell.releaseMemory - 3.0f * dt, 0.0f);
+
+    if (target > cell.gainReduction)
+    {
+        // Attack: a blend of a fast and a slow follower, leaning further towards the fast
+        // one for deep targets, never above the target.
+        cell.fastFollower = target + (cell.fastFollower - target) * b.attackFastCoeff;
+        cell.slowFollower = target + (cell.slowFollower - target) * b.attackSlowCoeff;
+        cell.attackMemory = std::min (cell.attackMemory + dt, memoryLimit);
+        cell.releaseElapsed = 0.0f;
+        cell.releaseActive = false;
+        cell.twoStageRelease = false;
+
+        const float w = 0.6f + 0.18f * smoothStep01 ((target - 4.0f) / 18.0f);
+        cell.gainReduction = std::min (w * cell.fastFollower + (1.0f - w) * cell.slowFollower, target);
+        return;
+    }
+
+    if (! b.limitMode && target > loadedThreshold)
+    {
+        // Comp release towards a target that still holds the cell: a half-life that grows
+        // with how long the cell has been attacking.
+        if (! cell.releaseActive)
+        {
+            cell.releaseCoefficient = std::exp (-dt * ln2 / (0.8f * cell.attackMemory + 0.35f));
+            cell.releaseActive = true;
+        }
+
+        cell.twoStageRelease = false;
+        cell.gainReduction = target + (cell.gainReduction - target) * cell.releaseCoefficient;
+        cell.fastFollower = cell.gainReduction;
+        cell.slowFollower = cell.gainReduction;
+        cell.attackMemory = std::max (cell.attackMemory - 4.0f * dt, 0.0f);
+        return;
+    }
+
+    // Limit release, or the Comp release towards (nearly) nothing.
+    if (! cell.releaseActive || (! b.limitMode && ! cell.twoStageRelease))
+    {
+        cell.releaseStartMemory = cell.releaseMemory;
+        cell.releaseStartGain = cell.gainReduction;
+        cell.releaseElapsed = 0.0f;
+
+        if (b.limitMode)
+        {
+            // Short loads release faster: the half-life shrinks to 22 % for memories below
+            // a quarter second and grows with the memory.
+            const float settled = smoothStep01 ((cell.releaseMemory - 0.25f) / 0.75f);
+            const float halfLife = (1.0f - 0.78f * (1.0f - settled)) * (0.8f * cell.releaseMemory + 0.35f) * b.limitReleaseScale;
+            cell.releaseCoefficient = std::exp (-dt * ln2 / halfLife);
+        }
+
+        cell.releaseActive = true;
+        cell.twoStageRelease = ! b.limitMode;
+    }
+
+    float v = 0.0f;
+    if (b.limitMode)
+    {
+        v = (cell.gainReduction - target) * cell.releaseCoefficient;
+    }
+    else
+    {
+        // Two stages, a fast and a slow exponential; after short passages both are quicker
+        // and the fast one weighs more.
+        const float o = 1.0f - smoothStep01 ((cell.releaseStartMemory - 0.1f) / 0.4f);
+        cell.releaseElapsed += dt;
+        const float slowTau = 0.7f - 0.25f * o;
+        const float fastTau = 0.06f - 0.015f * o;
+        const float fastWeight = 0.55f + 0.1f * o;
+        v = ((1.0f - fastWeight) * std::exp (-cell.releaseElapsed / slowTau) + fastWeight * std::exp (-cell.releaseElapsed / fastTau))
+          * (cell.releaseStartGain - target);
+    }
+
+    cell.gainReduction = target + v;
+    cell.fastFollower = cell.gainReduction;
+    cell.slowFollower = cell.gainReduction;
+    cell.attackMemory = std::max (cell.attackMemory - 4.0f * dt, 0.0f);
+
+    if (cell.gainReduction < restThreshold && target < restThreshold)
+    {
+        cell.gainReduction = 0.0f;
+        cell.releaseMemory = 0.0f;
+        cell.releaseStartMemory = 0.0f;
+        cell.releaseElapsed = 0.0f;
+        cell.releaseActive = false;
+        cell.twoStageRelease = false;
+    }
+}
+} // namespace tovel

@@ -1,0 +1,212 @@
+#include "OpticalCompressorCore.h"
+
+#include "ColourationPath.h"
+#include "Detector.h"
+#include "Ramps.h"
+#include "TransferCurve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace tovel
+{
+namespace
+{
+float onePoleCoefficient (float twoPiF, float fs) noexcept
+{
+    return 1.0f - std::exp (-twoPiF / fs);
+}
+
+float averagingCoefficient (float seconds, float fs) noexcept
+{
+    return 1.0f - std::exp (-1.0f / (fs * seconds));
+}
+
+// The treble shelf: -1 dB above 17486.729 Hz with a gentle slope.
+constexpr float shelfGainDb = -1.0f;
+constexpr double shelfFrequency = 17486.729;
+constexpr float shelfSlope = 0.350837f;
+
+// pi x 1085.6 Hz: the all-pass corner's tangent argument times the sample rate.
+constexpr float allpassArgumentTimesRate = 3410.513f;
+} // namespace
+
+OpticalCompressorCore::OpticalCompressorCore() noexcept
+{
+    std::fill (std::begin (transferTable), std::end (transferTable), 0.0f);
+    std::fill (std::begin (gainTable), std::end (gainTable), 0.0f);
+}
+
+void OpticalCompressorCore::prepareCore (double rate, int channelCount) noexcept
+{
+    sampleRate = std::max (rate, 1.0);
+    numChannels = channelCount < 1 ? 1 : std::min (channelCount, maxChannels);
+
+    const auto fs = static_cast<float> (sampleRate);
+
+    kEnvelope = averagingCoefficient (0.0025f, fs);
+    attackFastBase = std::exp (-1.0f / (fs * 0.0005f));
+    attackSlowBase = std::exp (-1.0f / (fs * 0.035f));
+    kTubeMatch = averagingCoefficient (0.025f, fs);
+    k1600 = onePoleCoefficient (10053.097f, fs);
+    k12 = onePoleCoefficient (75.398224f, fs);
+    k80 = onePoleCoefficient (502.65485f, fs);
+    k4000 = onePoleCoefficient (25132.742f, fs);
+    k110 = onePoleCoefficient (691.1504f, fs);
+    kLfoEnvelope = averagingCoefficient (0.012f, fs);
+    k150 = onePoleCoefficient (942.47784f, fs);
+    lfoIncrement = 1.1938052f / fs;
+    k250 = onePoleCoefficient (1570.7964f, fs);
+    kHfEnvelope = averagingCoefficient (0.05f, fs);
+    kDcBlock = onePoleCoefficient (5.5292034f, fs);
+    kTone1 = onePoleCoefficient (175.1972f, fs);
+    kTone2 = onePoleCoefficient (753.8415f, fs);
+    kTone3 = onePoleCoefficient (1956.3672f, fs);
+    kTone4 = onePoleCoefficient (81728.92f, fs);
+
+    // A shelf corner at or above Nyquist has no valid design (its poles leave the unit
+    // circle), so below about 35 kHz the shelf passes its input unchanged.
+    if (shelfFrequency < sampleRate * 0.5)
+    {
+        designHighShelf (shelfGainDb, static_cast<float> (shelfFrequency), shelfSlope, fs, shelfCoefficients);
+    }
+    else
+    {
+        shelfCoefficients[0] = 1.0f;
+        std::fill (std::begin (shelfCoefficients) + 1, std::end (shelfCoefficients), 0.0f);
+    }
+
+    // Likewise the all-pass: once its tangent argument reaches pi/2 (rates below about
+    // 2172 Hz) the coefficient would leave -1..1, so it passes its input unchanged.
+    const float allpassArgument = allpassArgumentTimesRate / fs;
+    allpassPassThrough = allpassArgument >= halfPi;
+    const float t = std::tan (allpassArgument);
+    allpassCoefficient = allpassPassThrough ? 0.0f : (1.0f - t) / (1.0f + t);
+
+    for (int i = 0; i < tableSize; ++i)
+        gainTable[i] = std::pow (10.0f, (-(static_cast<float> (i) * 0.01f)) * 0.05f);
+
+    cachedPeakReduction = -1.0f;
+    resetCore();
+}
+
+void OpticalCompressorCore::resetCore() noexcept
+{
+    for (auto& channel : channels)
+        channel = ChannelState {};
+
+    linkedCell = OpticalCellState {};
+}
+
+float OpticalCompressorCore::gainFromTable (float gainReductionDb) const noexcept
+{
+    // Written so that NaN reads entry 0 instead of indexing out of range.
+    const float v = std::min (std::max (0.0f, gainReductionDb / 0.01f), static_cast<float> (tableSize - 1));
+    const int k = static_cast<int> (v);
+    const float a = gainTable[k];
+    const float b = gainTable[std::min (k + 1, tableSize - 1)];
+    return a + (b - a) * (v - static_cast<float> (k));
+}
+
+void OpticalCompressorCore::rebuildTransferTableIfNeeded (float peakReduction, bool limitMode) noexcept
+{
+    if (limitMode == cachedLimitMode && std::abs (cachedPeakReduction - peakReduction) < 0.001f)
+        return;
+
+    cachedPeakReduction = peakReduction;
+    cachedLimitMode = limitMode;
+
+    for (int i = 0; i < tableSize; ++i)
+    {
+        const float level = i == 0 ? -100.0f : std::max (20.0f * std::log10 (static_cast<float> (i) / 1024.0f), -100.0f);
+        transferTable[i] = transferCurveValue (limitMode, peakReduction, level);
+    }
+}
+
+double OpticalCompressorCore::processCoreBlock (float* const* channelData, int bufferChannels, int numSamples,
+                                                const CoreControls& controls,
+                                                const float* const* sidechainData, int sidechainChannels) noexcept
+{
+    const int count = std::min (numChannels, std::max (bufferChannels, 0));
+    const int n = std::max (numSamples, 0);
+
+    rebuildTransferTableIfNeeded (std::clamp (controls.peakReduction, 0.0f, 100.0f), controls.limitMode);
+
+    const BlockCoefficients b = computeBlockCoefficients (*this, controls);
+    const bool wetOnly = b.mix >= 0.999999f;
+    const float mix = b.mix;
+    const bool useSidechain = sidechainData != nullptr && sidechainChannels > 0;
+
+    double sum = 0.0;
+
+    if (count == 2)
+    {
+        // Linked stereo: both detectors feed one cell, whose gain both channels take.
+        float* left = channelData[0];
+        float* right = channelData[1];
+        const float* detectLeft = left;
+        const float* detectRight = right;
+
+        if (useSidechain)
+        {
+            detectLeft = sidechainData[0];
+            detectRight = sidechainData[std::min (sidechainChannels - 1, 1)];
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            // The detector reads its samples before the output overwrites them, so without
+            // a sidechain it hears the unprocessed input.
+            const float xL = left[i];
+            const float xR = right[i];
+            const float tL = detectorSample (*this, detectLeft[i], channels[0], b);
+            const float tR = detectorSample (*this, detectRight[i], channels[1], b);
+
+            updateOpticalCell (linkedCell, std::max (tL, tR), b);
+            const float gr = linkedCell.gainReduction;
+            const float g = gainFromTable (gr);
+
+            float yL = audioPathSample (*this, xL, channels[0], b, gr, g);
+            float yR = audioPathSample (*this, xR, channels[1], b, gr, g);
+
+            if (! wetOnly)
+            {
+                yL = xL + (yL - xL) * mix;
+                yR = xR + (yR - xR) * mix;
+            }
+
+            left[i] = yL;
+            right[i] = yR;
+            sum += static_cast<double> (yL) * static_cast<double> (yL) + static_cast<double> (yR) * static_cast<double> (yR);
+        }
+
+        return sum;
+    }
+
+    for (int c = 0; c < count; ++c)
+    {
+        float* x = channelData[c];
+        const float* detect = useSidechain ? sidechainData[std::min (sidechainChannels - 1, c)] : x;
+        auto& state = channels[c];
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float x0 = x[i];
+            const float t = detectorSample (*this, detect[i], state, b);
+            updateOpticalCell (state.cell, t, b);
+            const float gr = state.cell.gainReduction;
+
+            float y = audioPathSample (*this, x0, state, b, gr, gainFromTable (gr));
+
+            if (! wetOnly)
+                y = x0 + (y - x0) * mix;
+
+            x[i] = y;
+            sum += static_cast<double> (y) * static_cast<double> (y);
+        }
+    }
+
+    return sum;
+}
+} // namespace tovel

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <algorithm>
+
+namespace tovel
+{
+// Clamps t to 0..1 (negative values, and only those, give 0).
+inline float saturate01 (float t) noexcept
+{
+    return t < 0.0f ? 0.0f : std::min (t, 1.0f);
+}
+
+// Smoothstep of the saturated argument: 0 below 0, 1 above 1, flat at both ends.
+inline float smoothStep01 (float t) noexcept
+{
+    const float s = saturate01 (t);
+    return s * s * (3.0f - 2.0f * s);
+}
+
+// Peak amplitude of a sine read from the average of its magnitude: |x| averages to 2/pi of
+// the peak. Pi is the single-precision value 3.1415927.
+inline constexpr float halfPi = 3.1415927f * 0.5f;
+} // namespace tovel

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 // This file is compiled with -fno-trapping-math (see CMakeLists.txt): it changes no value,
 // it lets the compiler compute both sides of a comparison and select, which is what
@@ -16,66 +17,135 @@ namespace
 {
 // The detector for N channels: each channel's filter states are held in locals for the
 // chunk, so they stay in registers and the channels pair up.
+// Four floats, for the loops that work on four values at once. Lane-wise operations are
+// the same IEEE operations as on single floats, so the results are the same bit for bit.
+using Float4 = float __attribute__ ((vector_size (16)));
+using Int4 = int __attribute__ ((vector_size (16)));
+
+inline Float4 load4 (const float* p) noexcept
+{
+    Float4 v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+// The four sections of the filter bank for one detector channel, as a wavefront: lane q
+// holds section q, and at step t section q works on sample t - q, taking the output
+// section q - 1 gave one step earlier. Each lane computes exactly what the section
+// computes sample by sample, but the four sections advance together.
+struct CascadeWavefront
+{
+    Float4 state1, state2;
+    Float4 input; // the samples entering each section at this step
+
+    // One step; `fresh` is the sample entering section 0 at the next step. Returns the
+    // sections' outputs of this step (lane 3 is the cascade's output for sample t - 3).
+    template <bool masked>
+    Float4 step (const Float4& b0, const Float4& b1, const Float4& b2, const Float4& a1, const Float4& a2,
+                 float fresh, const Int4& active) noexcept
+    {
+        const Float4 x = input;
+        const Float4 y = b0 * x + state1;
+        const Float4 nextState1 = b1 * x - a1 * y + state2;
+        const Float4 nextState2 = b2 * x - a2 * y;
+
+        if constexpr (masked)
+        {
+            // Sections with no sample at this step (filling and draining the wavefront)
+            // keep their states.
+            state1 = active != 0 ? nextState1 : state1;
+            state2 = active != 0 ? nextState2 : state2;
+        }
+        else
+        {
+            state1 = nextState1;
+            state2 = nextState2;
+        }
+
+        const Float4 entering = { fresh, 0.0f, 0.0f, 0.0f };
+        input = __builtin_shufflevector (y, entering, 4, 0, 1, 2);
+        return y;
+    }
+};
+
 template <int N, bool keepFiltered>
 void runDetector (DetectorState& state, const float* const* detector, int start, int m, const GainPathSettings settings,
                   const GainPathCoefficients coefficients, float outputGain, DetectorChunk& chunk) noexcept
 {
-    constexpr int slots = N > 0 ? N : 1;
-    float b0[4], b1[4], b2[4], a1[4], a2[4];
-    float state1[4][slots], state2[4][slots];
-
-    for (int q = 0; q < 4; ++q)
-    {
-        const auto& section = *state.bank[q];
-        b0[q] = section.b0;
-        b1[q] = section.b1;
-        b2[q] = section.b2;
-        a1[q] = section.a1;
-        a2[q] = section.a2;
-
-        for (int j = 0; j < N; ++j)
-        {
-            state1[q][j] = section.state1[j];
-            state2[q][j] = section.state2[j];
-        }
-    }
-
-    // The filter bank and the detector peak, in a loop that calls nothing.
     float peaks[kernelChunkLength];
 
-    for (int i = 0; i < m; ++i)
+    if constexpr (N == 0)
     {
-        float detectorPeak = 0.0f;
+        // No detector channel: the detector hears silence.
+        for (int i = 0; i < m; ++i)
+            peaks[i] = 0.0f;
+    }
+    else
+    {
+        const auto& bank = state.bank;
+        const Float4 b0 = { bank[0]->b0, bank[1]->b0, bank[2]->b0, bank[3]->b0 };
+        const Float4 b1 = { bank[0]->b1, bank[1]->b1, bank[2]->b1, bank[3]->b1 };
+        const Float4 b2 = { bank[0]->b2, bank[1]->b2, bank[2]->b2, bank[3]->b2 };
+        const Float4 a1 = { bank[0]->a1, bank[1]->a1, bank[2]->a1, bank[3]->a1 };
+        const Float4 a2 = { bank[0]->a2, bank[1]->a2, bank[2]->a2, bank[3]->a2 };
 
+        CascadeWavefront wave[N];
         for (int j = 0; j < N; ++j)
         {
-            // The cascade in bank order, transposed direct form II.
-            float x = detector[j][start + i];
-
-            for (int q = 0; q < 4; ++q)
-            {
-                const float y = b0[q] * x + state1[q][j];
-                state1[q][j] = b1[q] * x - a1[q] * y + state2[q][j];
-                state2[q][j] = b2[q] * x - a2[q] * y;
-                x = y;
-            }
-
-            if constexpr (keepFiltered)
-                chunk.filtered[j][i] = x;
-
-            const float magnitude = std::abs (x);
-            detectorPeak = magnitude > detectorPeak ? magnitude : detectorPeak;
+            wave[j].state1 = Float4 { bank[0]->state1[j], bank[1]->state1[j], bank[2]->state1[j], bank[3]->state1[j] };
+            wave[j].state2 = Float4 { bank[0]->state2[j], bank[1]->state2[j], bank[2]->state2[j], bank[3]->state2[j] };
+            wave[j].input = Float4 { detector[j][start], 0.0f, 0.0f, 0.0f };
         }
 
-        peaks[i] = detectorPeak;
-    }
+        const Int4 lanes = { 0, 1, 2, 3 };
 
-    for (int q = 0; q < 4; ++q)
-    {
+        // m + 3 steps: sample i leaves the cascade at step i + 3, where its peak across the
+        // channels is taken as sample by sample.
+        const auto runStep = [&] (auto masked, int t)
+        {
+            const Int4 active = (t - lanes >= 0) & (t - lanes < m);
+            float detectorPeak = 0.0f;
+
+            for (int j = 0; j < N; ++j)
+            {
+                const float fresh = t + 1 < m ? detector[j][start + t + 1] : 0.0f;
+                const Float4 y = wave[j].template step<decltype (masked)::value> (b0, b1, b2, a1, a2, fresh, active);
+
+                if (t >= 3)
+                {
+                    const float x = y[3];
+
+                    if constexpr (keepFiltered)
+                        chunk.filtered[j][t - 3] = x;
+
+                    const float magnitude = std::abs (x);
+                    detectorPeak = magnitude > detectorPeak ? magnitude : detectorPeak;
+                }
+            }
+
+            if (t >= 3)
+                peaks[t - 3] = detectorPeak;
+        };
+
+        const int steps = m + 3;
+        int t = 0;
+
+        for (; t < std::min (3, steps); ++t)
+            runStep (std::true_type {}, t);
+
+        for (; t < m; ++t)
+            runStep (std::false_type {}, t);
+
+        for (; t < steps; ++t)
+            runStep (std::true_type {}, t);
+
         for (int j = 0; j < N; ++j)
         {
-            state.bank[q]->state1[j] = state1[q][j];
-            state.bank[q]->state2[j] = state2[q][j];
+            for (int q = 0; q < 4; ++q)
+            {
+                bank[q]->state1[j] = wave[j].state1[q];
+                bank[q]->state2[j] = wave[j].state2[q];
+            }
         }
     }
 
@@ -130,17 +200,6 @@ void runDetector (DetectorState& state, const float* const* detector, int start,
 
     for (int i = 0; i < m; ++i)
         chunk.wetGains[i] = outputGain * fastDecibelsToLevel (chunk.wetGains[i]);
-}
-
-// Four floats, for the loops that work on four samples at once. Lane-wise operations are
-// the same IEEE operations as on single floats, so the results are the same bit for bit.
-using Float4 = float __attribute__ ((vector_size (16)));
-
-inline Float4 load4 (const float* p) noexcept
-{
-    Float4 v;
-    std::memcpy (&v, p, sizeof v);
-    return v;
 }
 
 // The largest magnitude among x[0 .. m - 1] and `peak`, ignoring NaN as a comparison

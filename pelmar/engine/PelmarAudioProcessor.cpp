@@ -7,6 +7,8 @@
 #include "PelmarParameters.h"
 #include "SidechainFilterBank.h"
 
+#include "../editor/PelmarAudioProcessorEditor.h"
+
 #include "../../common/BraskStateBlock.h"
 
 #include <algorithm>
@@ -217,7 +219,7 @@ void NewProjectAudioProcessor::updateLevelMeters (float inputPeak, float outputP
 
 juce::AudioProcessorEditor* NewProjectAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new NewProjectAudioProcessorEditor (*this);
 }
 
 void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

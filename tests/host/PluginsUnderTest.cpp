@@ -97,8 +97,31 @@ namespace
             { peakReduct, 0.8f }, { gain, 0.2f }, { compLimit, 1.0f }, { emphasis, 0.37f }, { meter, 0.0f },
             { mix, 0.5f }, { power, 0.0f }, { masterBypass, 1.0f },
         };
-        // The audio comparison joins once the compressor model is in: give the bundle a
-        // reference renderer (brask_add_reference_renderer) and scenarios here.
+        p.rendererPath = BRASK_TOVEL_RENDERER;
+
+        auto job = [] (double sampleRate, int mainChannels, int sidechainChannels, std::vector<std::pair<int, float>> values)
+        {
+            RenderJob j;
+            j.sampleRate = sampleRate;
+            j.blockSize = 256;
+            j.mainChannels = mainChannels;
+            j.sidechainChannels = sidechainChannels;
+            j.parameterValues = std::move (values);
+            return j;
+        };
+
+        // Choice parameters take the normalised position of their index over the 103 steps.
+        constexpr auto knob = [] (int index) { return (float) index / 102.0f; };
+
+        p.scenarios = {
+            { "CompDefaults", job (44100.0, 2, 0, {}) },
+            { "CompHighPeakReductionHalfMix",
+              job (48000.0, 2, 0, { { peakReduct, knob (91) }, { gain, knob (60) }, { mix, 0.5f }, { emphasis, 0.4f } }) },
+            { "LimitStereoSidechain",
+              job (48000.0, 2, 2, { { peakReduct, knob (81) }, { compLimit, 1.0f }, { gain, knob (50) } }) },
+            { "LimitMonoMainBus", job (44100.0, 1, 0, { { peakReduct, knob (101) }, { compLimit, 1.0f } }) },
+            { "MasterBypass", job (48000.0, 2, 1, { { masterBypass, 1.0f } }) },
+        };
         return p;
     }
 } // namespace

@@ -1,0 +1,16 @@
+# The editor window: sizing and stored size, controls and button groups, About panel,
+# snapshots and the open/close leak check.
+brask_add_plugin_test(pelmar_window_tests Pelmar
+    AboutPanelTest.cpp
+    AllocationCounter.cpp
+    EditorControlsTest.cpp
+    EditorSizingTest.cpp
+    EditorSnapshotTest.cpp
+    WindowTestSupport.cpp)
+
+# Renders the editor in a demonstration state to a PNG: tools/snapshot-pelmar.sh runs it.
+add_executable(pelmar_editor_snapshot PelmarEditorSnapshot.cpp)
+brask_use_plugin_code(pelmar_editor_snapshot Pelmar)
+
+add_test(NAME pelmar_editor_snapshot
+    COMMAND pelmar_editor_snapshot "${CMAKE_BINARY_DIR}/pelmar-editor-snapshot.png")

@@ -4,6 +4,8 @@
 #include "Ramps.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 // The colouration path's formulas, each written once for a float and for a Float4 (four
 // consecutive samples), so the per-sample path and the block kernels compute the same
@@ -159,10 +161,77 @@ inline Float4 fastTanh (Float4 v) noexcept
     return r;
 }
 
-inline float power (float base, float exponent) noexcept { return std::pow (base, exponent); }
-inline Float4 power (Float4 base, float exponent) noexcept
+inline std::int32_t bitsOf (float v) noexcept
 {
-    return Float4 { std::pow (base[0], exponent), std::pow (base[1], exponent), std::pow (base[2], exponent), std::pow (base[3], exponent) };
+    std::int32_t i;
+    std::memcpy (&i, &v, sizeof i);
+    return i;
+}
+
+inline Int4 bitsOf (Float4 v) noexcept
+{
+    Int4 i;
+    std::memcpy (&i, &v, sizeof i);
+    return i;
+}
+
+inline float floatOf (std::int32_t i) noexcept
+{
+    float v;
+    std::memcpy (&v, &i, sizeof v);
+    return v;
+}
+
+inline Float4 floatOf (Int4 i) noexcept
+{
+    Float4 v;
+    std::memcpy (&v, &i, sizeof v);
+    return v;
+}
+
+inline float toFloat (int v) noexcept { return static_cast<float> (v); }
+inline Float4 toFloat (Int4 v) noexcept { return __builtin_convertvector (v, Float4); }
+inline int truncate (float v) noexcept { return static_cast<int> (v); }
+inline Int4 truncate (Float4 v) noexcept { return __builtin_convertvector (v, Int4); }
+
+// y^2.4 for 0 < y <= 1, to within a few parts in ten million: 2^(2.4 log2 y) with both
+// functions as short polynomials. It only shapes the treble term's size, whose error it
+// keeps far below anything the output can show, and saves a library power per sample.
+template <typename T>
+inline T power24 (T y) noexcept
+{
+    // y = 2^e * m with m in [sqrt(1/2), sqrt(2)).
+    const auto bits = bitsOf (y);
+    auto e = ((bits >> 23) & 0xff) - 127;
+    T m = floatOf ((bits & 0x7fffff) | 0x3f800000);
+    const auto big = m > 1.4142135f;
+    m = select (big, m * 0.5f, m);
+    e = e + select (big, decltype (e) {} + 1, decltype (e) {});
+
+    // log2 m = (2 / ln 2) atanh t with t = (m - 1) / (m + 1), |t| < 0.172.
+    const T t = (m - 1.0f) / (m + 1.0f);
+    const T t2 = t * t;
+    const T log2m = t * (2.8853901f + t2 * (0.96179669f + t2 * (0.57707802f + t2 * (0.41219858f + t2 * 0.32059890f))));
+    const T z = maximum (2.4f * (toFloat (e) + log2m), T {} - 126.0f);
+
+    // 2^z = 2^k * 2^f with k the nearest integer (z is at most 0), |f| <= 1/2.
+    const auto k = truncate (z - 0.5f);
+    const T f = z - toFloat (k);
+    const T p = 1.0f + f * (0.69314718f + f * (0.24022651f + f * (0.055504109f + f * (0.0096181291f
+              + f * (0.0013333558f + f * (0.00015403530f + f * 0.000015252734f))))));
+    return select (y >= 1.0f, T {} + 1.0f, p * floatOf ((k + 127) << 23));
+}
+
+// The slow oscillator's faint fourth harmonic of the band below 110 Hz: c is that band's
+// peak-equivalent level (the term is 0 below 0.01), low its low-passed sample, amplitude
+// and shape the oscillator's current values.
+template <typename T>
+inline T slowOscillatorTerm (T c, T low, T amplitude, T shape) noexcept
+{
+    const T q = clampTo (low / c, -1.0f, 1.0f);
+    const T q2 = q * q;
+    const T term = c * 0.000057f * 0.045f * amplitude * shape * (8.0f * q2 * q2 - 8.0f * q2 + 1.0f);
+    return select (c < 0.01f, T {}, term);
 }
 
 // Gentle input saturation, 4 % of the way to a tanh curve.
@@ -245,12 +314,67 @@ inline T trebleHarmonic (T above250, T bandEnvelope, T levelEnvelope, T cellShar
     const T Dp = levelEnvelope * halfPi;
     const T E = clampTo (above250 / Bp, -1.2f, 1.2f);
     const T G = saturate01 ((Dp - 0.1f) * 4.0f);
-    const T H = power (minimum (0.28f / maximum (Dp, T {} + 0.05f), T {} + 1.0f), 2.4f);
+    const T H = power24 (minimum (0.28f / maximum (Dp, T {} + 0.05f), T {} + 1.0f));
     const T aHF = -b.hfTermAmount * b.outputGain * cellShare * Bp * smoothStep01 (G) * H * 0.0135f * (E * E * E - 0.75f * E);
     return select (both (Bp >= 0.002f, Dp >= 0.002f), aHF, T {});
 }
 
-// The three tone amounts (low lift, mid band, top lift) by the raw envelope a.
+// A piecewise-linear table as a sum of ramps: its first value plus, for each segment, the
+// segment's slope times how far v has come along it (the last one continued beyond its
+// end). Below the first breakpoint it gives the first value. Equal to the interpolation
+// between the neighbouring breakpoints up to rounding, without finding the segment.
+template <int N>
+struct RampTable
+{
+    float y0;
+    float slope[N - 1];
+};
+
+template <int N>
+constexpr RampTable<N> makeRampTable (const BreakpointTable<N>& t) noexcept
+{
+    RampTable<N> r {};
+    r.y0 = t.y[0];
+    for (int k = 0; k < N - 1; ++k)
+        r.slope[k] = t.dy[k] / t.dx[k];
+    return r;
+}
+
+// How far v has come along each segment of the breakpoints x (the last one unbounded).
+template <int N, typename T>
+struct Ramps
+{
+    T along[N - 1];
+};
+
+template <int N, typename T>
+inline Ramps<N, T> rampsOf (const BreakpointTable<N>& t, T v, bool continueLast) noexcept
+{
+    Ramps<N, T> r;
+    for (int k = 0; k < N - 1; ++k)
+    {
+        const T d = maximum (v - t.x[k], T {});
+        r.along[k] = (k == N - 2 && continueLast) ? d : minimum (d, T {} + t.dx[k]);
+    }
+    return r;
+}
+
+template <int N, typename T>
+inline T rampSum (const RampTable<N>& table, const Ramps<N, T>& r) noexcept
+{
+    T v = T {} + table.y0;
+    for (int k = 0; k < N - 1; ++k)
+        v = v + table.slope[k] * r.along[k];
+    return v;
+}
+
+inline constexpr auto toneLowLiftRamps = makeRampTable (toneLowLiftTable);
+inline constexpr auto toneMidBandRamps = makeRampTable (toneMidBandTable);
+inline constexpr auto toneTopLiftRamps = makeRampTable (toneTopLiftTable);
+
+// The three tone amounts (low lift, mid band, top lift) by the raw envelope a: constant up
+// to the first breakpoint, then piecewise linear. They set filter gains, so rounding
+// differences of the ramp form stay rounding differences in the output.
 template <typename T>
 struct ToneAmounts
 {
@@ -260,10 +384,8 @@ struct ToneAmounts
 template <typename T>
 inline ToneAmounts<T> toneAmounts (T a) noexcept
 {
-    const auto above = a > toneEnvelopes[0];
-    return { select (above, piecewiseLinear (toneLowLiftTable, a), T {} + toneLowLift[0]),
-             select (above, piecewiseLinear (toneMidBandTable, a), T {} + toneMidBand[0]),
-             select (above, piecewiseLinear (toneTopLiftTable, a), T {} + toneTopLift[0]) };
+    const auto ramps = rampsOf (toneLowLiftTable, a, true);
+    return { rampSum (toneLowLiftRamps, ramps), rampSum (toneMidBandRamps, ramps), rampSum (toneTopLiftRamps, ramps) };
 }
 
 // The noise row read over the ratio r.
@@ -273,34 +395,48 @@ inline T noiseRowValue (const BreakpointTable<7>& row, T r) noexcept
     return select (r <= 0.0f, T {} + row.y[0], piecewiseLinear (row, r));
 }
 
+struct NoiseRamps
+{
+    RampTable<7> rows[5];
+    float inverseLevelStep[4];
+};
+
+inline constexpr NoiseRamps makeNoiseRamps() noexcept
+{
+    NoiseRamps r {};
+    for (int row = 0; row < 5; ++row)
+        r.rows[row] = makeRampTable (noiseTables.rows[row]);
+    for (int k = 0; k < 4; ++k)
+        r.inverseLevelStep[k] = 1.0f / noiseTables.levels.dx[k];
+    return r;
+}
+
+inline constexpr NoiseRamps noiseRamps = makeNoiseRamps();
+
 // The noise amount by the peak-equivalent level a (at least 0.01 where used) and the
-// ratio of the bass level to it.
+// ratio of the bass level to it: the rows interpolated over the ratio, then between the
+// rows over the level, both in ramp form. The noise is some 100 dB down, so rounding
+// differences of the ramp form are far below anything audible or measurable.
 template <typename T>
 inline T noiseAmount (T a, T lfoInputEnvelope) noexcept
 {
     const T h = saturate01 (a);
     const T r = saturate01 (lfoInputEnvelope * halfPi / maximum (a, T {} + 0.005f));
 
-    const auto& levels = noiseTables.levels;
-    const auto i = segmentOf (levels.x, h);
-    const T u = saturate01 ((h - gather (levels.x, i)) / gather (levels.dx, i));
+    // Both lie in 0..1, the tables' full span, so no segment is continued.
+    const auto ratioRamps = rampsOf (noiseTables.rows[0], r, false);
+    const auto levelRamps = rampsOf (noiseTables.levels, h, false);
 
-    // Rows i and i + 1 share the ratio's segment.
-    const auto j = segmentOf (noiseRatios, r);
-    const T xj = gather (noiseTables.rows[0].x, j);
-    const T dxj = gather (noiseTables.rows[0].dx, j);
-    const T t = (r - xj) / dxj;
-
-    T m {}, o {};
-    for (int row = 0; row < 5; ++row)
+    T previous = rampSum (noiseRamps.rows[0], ratioRamps);
+    T amount = previous;
+    for (int row = 1; row < 5; ++row)
     {
-        const auto& table = noiseTables.rows[row];
-        const T value = select (r <= 0.0f, T {} + table.y[0], gather (table.y, j) + t * gather (table.dy, j));
-        m = select (i == row, value, m);
-        o = select (i + 1 == row, value, o);
+        const T value = rampSum (noiseRamps.rows[row], ratioRamps);
+        amount = amount + (value - previous) * (levelRamps.along[row - 1] * noiseRamps.inverseLevelStep[row - 1]);
+        previous = value;
     }
 
-    return m + (o - m) * u;
+    return amount;
 }
 
 // The noise added at level a: the amount times the low-passed noise, plus a whisper of

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // The colouration path's formulas, each written once for a float and for a Float4 (four
 // consecutive samples), so the per-sample path and the block kernels compute the same
@@ -78,13 +79,42 @@ inline IndexOf<T> segmentOf (const float (&x)[N], T v) noexcept
     return lesserIndex (count, N - 2);
 }
 
-// Linear interpolation on the segment of v, the last one continued beyond the end; the
-// caller handles values below the first breakpoint.
-template <int N, typename T>
-inline T piecewiseLinear (const BreakpointTable<N>& t, T v) noexcept
+// Whether every lane of v lies in segment k (as segmentOf would find it).
+template <int N>
+inline bool allInSegment (const float (&x)[N], int k, Float4 v) noexcept
 {
-    const auto i = segmentOf (t.x, v);
+    Int4 inside = Int4 {} - 1;
+    if (k > 0)
+        inside &= ~(x[k] > v);
+    if (k < N - 2)
+        inside &= x[k + 1] > v;
+    return allLanes (inside);
+}
+
+// Linear interpolation on the segment i of v (an index per lane, or one for all lanes).
+template <int N, typename T, typename I>
+inline T interpolateSegment (const BreakpointTable<N>& t, T v, I i) noexcept
+{
     return gather (t.y, i) + (v - gather (t.x, i)) / gather (t.dx, i) * gather (t.dy, i);
+}
+
+// Linear interpolation on the segment of v, the last one continued beyond the end; the
+// caller handles values below the first breakpoint. Four samples in a row nearly always
+// share a segment, which then needs no per-lane table reads.
+template <int N>
+inline float piecewiseLinear (const BreakpointTable<N>& t, float v) noexcept
+{
+    return interpolateSegment (t, v, segmentOf (t.x, v));
+}
+
+template <int N>
+inline Float4 piecewiseLinear (const BreakpointTable<N>& t, Float4 v) noexcept
+{
+    const int k = segmentOf (t.x, v[0]);
+    if (allInSegment (t.x, k, v))
+        return interpolateSegment (t, v, k);
+
+    return interpolateSegment (t, v, segmentOf (t.x, v));
 }
 
 // Second-harmonic factor by peak-equivalent level (-60, -48, -36, -24, -18, -12, -6, -3, 0 dB).
@@ -319,62 +349,7 @@ inline T trebleHarmonic (T above250, T bandEnvelope, T levelEnvelope, T cellShar
     return select (both (Bp >= 0.002f, Dp >= 0.002f), aHF, T {});
 }
 
-// A piecewise-linear table as a sum of ramps: its first value plus, for each segment, the
-// segment's slope times how far v has come along it (the last one continued beyond its
-// end). Below the first breakpoint it gives the first value. Equal to the interpolation
-// between the neighbouring breakpoints up to rounding, without finding the segment.
-template <int N>
-struct RampTable
-{
-    float y0;
-    float slope[N - 1];
-};
-
-template <int N>
-constexpr RampTable<N> makeRampTable (const BreakpointTable<N>& t) noexcept
-{
-    RampTable<N> r {};
-    r.y0 = t.y[0];
-    for (int k = 0; k < N - 1; ++k)
-        r.slope[k] = t.dy[k] / t.dx[k];
-    return r;
-}
-
-// How far v has come along each segment of the breakpoints x (the last one unbounded).
-template <int N, typename T>
-struct Ramps
-{
-    T along[N - 1];
-};
-
-template <int N, typename T>
-inline Ramps<N, T> rampsOf (const BreakpointTable<N>& t, T v, bool continueLast) noexcept
-{
-    Ramps<N, T> r;
-    for (int k = 0; k < N - 1; ++k)
-    {
-        const T d = maximum (v - t.x[k], T {});
-        r.along[k] = (k == N - 2 && continueLast) ? d : minimum (d, T {} + t.dx[k]);
-    }
-    return r;
-}
-
-template <int N, typename T>
-inline T rampSum (const RampTable<N>& table, const Ramps<N, T>& r) noexcept
-{
-    T v = T {} + table.y0;
-    for (int k = 0; k < N - 1; ++k)
-        v = v + table.slope[k] * r.along[k];
-    return v;
-}
-
-inline constexpr auto toneLowLiftRamps = makeRampTable (toneLowLiftTable);
-inline constexpr auto toneMidBandRamps = makeRampTable (toneMidBandTable);
-inline constexpr auto toneTopLiftRamps = makeRampTable (toneTopLiftTable);
-
-// The three tone amounts (low lift, mid band, top lift) by the raw envelope a: constant up
-// to the first breakpoint, then piecewise linear. They set filter gains, so rounding
-// differences of the ramp form stay rounding differences in the output.
+// The three tone amounts (low lift, mid band, top lift) by the raw envelope a.
 template <typename T>
 struct ToneAmounts
 {
@@ -384,8 +359,10 @@ struct ToneAmounts
 template <typename T>
 inline ToneAmounts<T> toneAmounts (T a) noexcept
 {
-    const auto ramps = rampsOf (toneLowLiftTable, a, true);
-    return { rampSum (toneLowLiftRamps, ramps), rampSum (toneMidBandRamps, ramps), rampSum (toneTopLiftRamps, ramps) };
+    const auto above = a > toneEnvelopes[0];
+    return { select (above, piecewiseLinear (toneLowLiftTable, a), T {} + toneLowLift[0]),
+             select (above, piecewiseLinear (toneMidBandTable, a), T {} + toneMidBand[0]),
+             select (above, piecewiseLinear (toneTopLiftTable, a), T {} + toneTopLift[0]) };
 }
 
 // The noise row read over the ratio r.
@@ -395,48 +372,57 @@ inline T noiseRowValue (const BreakpointTable<7>& row, T r) noexcept
     return select (r <= 0.0f, T {} + row.y[0], piecewiseLinear (row, r));
 }
 
-struct NoiseRamps
+// The noise amount by the peak-equivalent level a (at least 0.01 where used) and the
+// ratio of the bass level to it: the two level rows around a, each read over the ratio,
+// and interpolated between. i and j are the level and ratio segments (per lane, or one
+// for all lanes).
+template <typename T, typename I>
+inline T noiseAmountIn (T h, T r, I i, I j) noexcept
 {
-    RampTable<7> rows[5];
-    float inverseLevelStep[4];
-};
+    const auto& levels = noiseTables.levels;
+    const T u = saturate01 ((h - gather (levels.x, i)) / gather (levels.dx, i));
 
-inline constexpr NoiseRamps makeNoiseRamps() noexcept
-{
-    NoiseRamps r {};
+    // Rows i and i + 1 share the ratio's segment.
+    const T t = (r - gather (noiseTables.rows[0].x, j)) / gather (noiseTables.rows[0].dx, j);
+
+    T m {}, o {};
     for (int row = 0; row < 5; ++row)
-        r.rows[row] = makeRampTable (noiseTables.rows[row]);
-    for (int k = 0; k < 4; ++k)
-        r.inverseLevelStep[k] = 1.0f / noiseTables.levels.dx[k];
-    return r;
+    {
+        const auto& table = noiseTables.rows[row];
+        const T value = select (r <= 0.0f, T {} + table.y[0], gather (table.y, j) + t * gather (table.dy, j));
+        m = select (i == row, value, m);
+        o = select (i + 1 == row, value, o);
+    }
+
+    return m + (o - m) * u;
 }
 
-inline constexpr NoiseRamps noiseRamps = makeNoiseRamps();
-
-// The noise amount by the peak-equivalent level a (at least 0.01 where used) and the
-// ratio of the bass level to it: the rows interpolated over the ratio, then between the
-// rows over the level, both in ramp form. The noise is some 100 dB down, so rounding
-// differences of the ramp form are far below anything audible or measurable.
 template <typename T>
 inline T noiseAmount (T a, T lfoInputEnvelope) noexcept
 {
     const T h = saturate01 (a);
     const T r = saturate01 (lfoInputEnvelope * halfPi / maximum (a, T {} + 0.005f));
 
-    // Both lie in 0..1, the tables' full span, so no segment is continued.
-    const auto ratioRamps = rampsOf (noiseTables.rows[0], r, false);
-    const auto levelRamps = rampsOf (noiseTables.levels, h, false);
-
-    T previous = rampSum (noiseRamps.rows[0], ratioRamps);
-    T amount = previous;
-    for (int row = 1; row < 5; ++row)
+    if constexpr (std::is_same_v<T, Float4>)
     {
-        const T value = rampSum (noiseRamps.rows[row], ratioRamps);
-        amount = amount + (value - previous) * (levelRamps.along[row - 1] * noiseRamps.inverseLevelStep[row - 1]);
-        previous = value;
+        const int i = segmentOf (noiseTables.levels.x, h[0]);
+        const int j = segmentOf (noiseRatios, r[0]);
+
+        if (allInSegment (noiseTables.levels.x, i, h) && allInSegment (noiseRatios, j, r))
+        {
+            // One cell for all lanes: the same arithmetic with the cell's values.
+            const auto& levels = noiseTables.levels;
+            const T u = saturate01 ((h - levels.x[i]) / levels.dx[i]);
+            const T t = (r - noiseRatios[j]) / noiseTables.rows[0].dx[j];
+            const auto& lower = noiseTables.rows[i];
+            const auto& upper = noiseTables.rows[i + 1];
+            const T m = select (r <= 0.0f, T {} + lower.y[0], lower.y[j] + t * lower.dy[j]);
+            const T o = select (r <= 0.0f, T {} + upper.y[0], upper.y[j] + t * upper.dy[j]);
+            return m + (o - m) * u;
+        }
     }
 
-    return amount;
+    return noiseAmountIn (h, r, segmentOf (noiseTables.levels.x, h), segmentOf (noiseRatios, r));
 }
 
 // The noise added at level a: the amount times the low-passed noise, plus a whisper of

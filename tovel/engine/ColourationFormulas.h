@@ -224,7 +224,7 @@ inline Float4 toFloat (Int4 v) noexcept { return __builtin_convertvector (v, Flo
 inline int truncate (float v) noexcept { return static_cast<int> (v); }
 inline Int4 truncate (Float4 v) noexcept { return __builtin_convertvector (v, Int4); }
 
-// y^2.4 for 0 < y <= 1, to within a few parts in ten million: 2^(2.4 log2 y) with both
+// y^2.4 for 0 < y <= 1, to within a part in a million: 2^(2.4 log2 y) with both
 // functions as short polynomials. It only shapes the treble term's size, whose error it
 // keeps far below anything the output can show, and saves a library power per sample.
 template <typename T>

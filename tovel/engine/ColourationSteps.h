@@ -34,9 +34,15 @@ inline float trebleCellShare (const OpticalCompressorCore& core, float cellGainR
     return b.limitMode ? 0.35f + 0.65f * core.gainFromTable (cellGainReduction) : 1.0f;
 }
 
-// Every 32nd loud sample: the slow oscillator's shape and amplitude from its phase and
-// the bass's share of the level (sines and a power, hence out of line).
-void recomputeSlowOscillator (ChannelState& s, float c) noexcept;
+// Every 32nd loud sample: the slow oscillator's shape and amplitude from its phase, its
+// phase offset and the bass's share c of the level (sines and a power, hence out of line).
+struct SlowOscillatorShape
+{
+    float shape;
+    float amplitude;
+};
+
+SlowOscillatorShape recomputeSlowOscillator (float phase, float phaseOffset, float envelope, float c) noexcept;
 
 // The slow oscillator for sample x: its phase offset from how the program starts, its
 // input band and, while that band's level c is at least 0.01, its phase and shape.
@@ -80,7 +86,12 @@ inline float advanceSlowOscillator (const OpticalCompressorCore& core, float x, 
     s.lfoCountdown = countdown - 1;
 
     if (countdown <= 0)
-        recomputeSlowOscillator (s, c);
+    {
+        const auto shape = recomputeSlowOscillator (s.lfoPhase, s.lfoPhaseOffset, s.envelope, c);
+        s.lfoShape = shape.shape;
+        s.lfoAmplitude = shape.amplitude;
+        s.lfoCountdown = 31;
+    }
 
     return c;
 }

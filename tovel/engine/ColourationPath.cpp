@@ -39,7 +39,7 @@ colouration::SlowOscillatorShape colouration::recomputeSlowOscillator (float pha
 
 float lfoHarmonicTerm (const OpticalCompressorCore& core, float x, ChannelState& s) noexcept
 {
-    const float c = advanceSlowOscillator (core, x, s);
+    const float c = advanceSlowOscillator (core, x, s, s.envelope);
     return slowOscillatorTerm (c, s.lfoInputLow, s.lfoAmplitude, s.lfoShape);
 }
 

@@ -48,20 +48,7 @@ void detectChunk (const OpticalCompressorCore& core, const float* x, ChannelStat
     // The filters and power averages, as detectorSample runs them.
     for (int i = 0; i < m; ++i)
     {
-        const float xi = x[i];
-        s.detectorLow12 += (xi - s.detectorLow12) * core.k12;
-        s.detectorLow1k6 += (xi - s.detectorLow1k6) * core.k1600;
-        s.detectorLow80 += (xi - s.detectorLow80) * core.k80;
-        s.detectorLfPower += (s.detectorLow80 * s.detectorLow80 - s.detectorLfPower) * core.kEnvelope;
-        s.detectorLow4k += (xi - s.detectorLow4k) * core.k4000;
-        const float above4k = xi - s.detectorLow4k;
-        s.detectorHf4kPower += (above4k * above4k - s.detectorHf4kPower) * core.kEnvelope;
-        const float above1k6 = xi - s.detectorLow1k6;
-        s.detectorHf1k6Power += (above1k6 * above1k6 - s.detectorHf1k6Power) * core.kEnvelope;
-
-        const float a = xi - s.detectorLow12;
-        const float h = above1k6;
-        J[i] = a + (h - a) * b.emphasisAmount;
+        J[i] = detection::advanceDetectorFilters (core, x[i], s, b);
         low80[i] = s.detectorLow80;
         lfPower[i] = s.detectorLfPower;
         hf4kPower[i] = s.detectorHf4kPower;
@@ -123,7 +110,7 @@ void colourChunk (const OpticalCompressorCore& core, const float* x, float* out,
             trebleLevel[i] = s.hfLevelEnvelope;
         }
 
-        lfoLevel[i] = advanceSlowOscillator (core, xi, s);
+        lfoLevel[i] = advanceSlowOscillator (core, xi, s, s.envelope);
         lfoLow[i] = s.lfoInputLow;
         lfoAmplitude[i] = s.lfoAmplitude;
         lfoShape[i] = s.lfoShape;

@@ -1,0 +1,172 @@
+// Pelmar's editor: opening time, the cost of a full paint and of the dial's 33 ms repaint,
+// and the memory one open editor holds. Paints go into an image the size of the window,
+// as its peer would paint them; the ratios are to the editor's 33 ms timer.
+
+#include "EditorBenchmarkSupport.h"
+
+#include "editor/FocusDial.h"
+#include "editor/PelmarAudioProcessorEditor.h"
+#include "editor/PelmarEditorSizing.h"
+#include "engine/PelmarAudioProcessor.h"
+#include "engine/PelmarParameters.h"
+
+#include <memory>
+
+namespace
+{
+using namespace brask::editorbench;
+using Dial = NewProjectAudioProcessorEditor::FocusDial;
+
+// The default window at display scale 1, and 1.5 times that.
+constexpr int defaultWidth = 500;
+constexpr int largeWidth = 750;
+
+void set (NewProjectAudioProcessor& processor, const char* id, float plainValue)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+// A processor as a session leaves it: settings away from their defaults and meters showing
+// a steady signal under moderate reduction, so every layer of the dial is drawn.
+std::unique_ptr<NewProjectAudioProcessor> makeProcessor (int width)
+{
+    namespace ids = pelmar::ParamIDs;
+    auto processor = std::make_unique<NewProjectAudioProcessor>();
+
+    set (*processor, ids::threshold, -32.0f);
+    set (*processor, ids::range, 24.0f);
+    set (*processor, ids::output, 3.5f);
+    set (*processor, ids::highPass, 120.0f);
+    set (*processor, ids::lowPass, 8000.0f);
+    set (*processor, ids::delay, 4.0f);
+    set (*processor, ids::release, 1.0f);
+    set (*processor, ids::ducking, 1.0f);
+
+    processor->inputLevelDb = -14.0f;
+    processor->outputLevelDb = -17.0f;
+    processor->gainReductionDb = -9.0f;
+
+    processor->parameters.state.setProperty (pelmar::editorWidth, width, nullptr)
+                               .setProperty (pelmar::editorHeight, pelmar::sizing::heightForWidth (width), nullptr);
+    return processor;
+}
+
+std::unique_ptr<juce::AudioProcessorEditor> openEditor (NewProjectAudioProcessor& processor)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    editor->setVisible (true);
+    return editor;
+}
+
+void tick (juce::AudioProcessorEditor& editor)
+{
+    dynamic_cast<juce::Timer&> (editor).timerCallback();
+}
+
+// An open editor after a few seconds of ticks, when the dial's smoothed values have settled.
+struct SettledEditor
+{
+    explicit SettledEditor (int width)
+        : processor (makeProcessor (width)),
+          editor (openEditor (*processor)),
+          target (*editor)
+    {
+        for (int i = 0; i < 120; ++i)
+        {
+            tick (*editor);
+            target.paint (dial().getBoundsInParent());
+        }
+    }
+
+    Dial& dial() { return *findDescendant<Dial> (*editor); }
+
+    std::unique_ptr<NewProjectAudioProcessor> processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    PaintTarget target;
+};
+
+// Construction, the first paint of the whole window and its backing image. The panel
+// picture comes through JUCE's image cache: warm once an editor has decoded it, cold when
+// the cache has let it go (the first editor of the process, or one opened long after the
+// last was closed).
+void openAndShow (benchmark::State& state, bool coldImageCache)
+{
+    auto processor = makeProcessor (defaultWidth);
+    openEditor (*processor).reset(); // fonts and other process-wide caches
+
+    for (auto _ : state)
+    {
+        if (coldImageCache)
+        {
+            state.PauseTiming();
+            juce::ImageCache::releaseUnusedImages();
+            state.ResumeTiming();
+        }
+
+        auto editor = openEditor (*processor);
+        PaintTarget (*editor).paintAll();
+
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
+    }
+}
+
+void fullPaint (benchmark::State& state)
+{
+    SettledEditor open (static_cast<int> (state.range (0)));
+
+    timeAgainstFrame (state, pelmarFrameMs, [&] { open.target.paintAll(); });
+}
+
+// One tick of the editor's timer and the repaint it asks for: the dial's area, with the
+// panel under it and the particle layer on or off.
+void dialTick (benchmark::State& state, bool particles)
+{
+    SettledEditor open (defaultWidth);
+    set (*open.processor, pelmar::ParamIDs::particles, particles ? 1.0f : 0.0f);
+    auto& dial = open.dial();
+
+    timeAgainstFrame (state, pelmarFrameMs, [&]
+    {
+        tick (*open.editor);
+        open.target.paint (dial.getBoundsInParent());
+    });
+}
+
+// Heap held by one open and painted editor. With a cold image cache the figure includes the
+// decoded panel picture, which every further editor shares while it stays cached.
+void memoryOfOneEditor (benchmark::State& state, bool coldImageCache)
+{
+    auto processor = makeProcessor (defaultWidth);
+    openEditor (*processor).reset();
+    juce::Image backing (juce::Image::RGB, defaultWidth, pelmar::sizing::heightForWidth (defaultWidth), true);
+    double totalBytes = 0.0;
+
+    for (auto _ : state)
+    {
+        if (coldImageCache)
+            juce::ImageCache::releaseUnusedImages();
+
+        const auto before = heapBytesInUse();
+        auto editor = openEditor (*processor);
+        {
+            juce::Graphics g (backing);
+            editor->paintEntireComponent (g, true);
+        }
+        totalBytes += static_cast<double> (heapBytesInUse() - before);
+        editor.reset();
+    }
+
+    state.counters["MB"] = totalBytes / static_cast<double> (state.iterations()) / (1024.0 * 1024.0);
+}
+
+BENCHMARK_CAPTURE (openAndShow, cold_image_cache, true)->Name ("pelmar/open/cold_image_cache")->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE (openAndShow, warm, false)->Name ("pelmar/open/warm")->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (fullPaint)->Name ("pelmar/full_paint")->Arg (defaultWidth)->Arg (largeWidth)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE (dialTick, particles_on, true)->Name ("pelmar/dial_tick/particles_on")->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE (dialTick, particles_off, false)->Name ("pelmar/dial_tick/particles_off")->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE (memoryOfOneEditor, first, true)->Name ("pelmar/memory/first_editor")->Iterations (5)->UseRealTime();
+BENCHMARK_CAPTURE (memoryOfOneEditor, each_further, false)->Name ("pelmar/memory/each_further_editor")->Iterations (5)->UseRealTime();
+} // namespace

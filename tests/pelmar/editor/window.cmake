@@ -5,6 +5,7 @@ brask_add_plugin_test(pelmar_window_tests Pelmar
     AllocationCounter.cpp
     EditorControlsTest.cpp
     EditorSizingTest.cpp
+    EditorLifetimeTest.cpp
     EditorSnapshotTest.cpp
     WindowTestSupport.cpp)
 

@@ -57,6 +57,8 @@ void TovelAnimatedKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::M
         auto value = getValue() + (double) sign * wheelStep * (double) steps;
         value = value < getMinimum() ? getMinimum() : std::min (value, getMaximum());
 
+        // One wheel step is one complete change gesture for the host, as a drag is.
+        const juce::Slider::ScopedDragNotification gesture (*this);
         setValue (value, juce::sendNotificationSync);
         return;
     }

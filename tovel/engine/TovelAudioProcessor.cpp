@@ -1,6 +1,7 @@
 #include "TovelAudioProcessor.h"
 
 #include "TovelParameters.h"
+#include "editor/TovelAudioProcessorEditor.h"
 
 #include "../../common/BraskStateBlock.h"
 
@@ -97,7 +98,7 @@ void TovelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
 juce::AudioProcessorEditor* TovelAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TovelAudioProcessorEditor (*this);
 }
 
 void TovelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

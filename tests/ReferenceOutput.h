@@ -53,6 +53,12 @@ struct Case
     std::function<void (juce::AudioProcessor&, int)> automate;
 };
 
+// Test names print the case's name rather than its bytes.
+inline void PrintTo (const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 // Sets a parameter to a value in its own units (a choice takes its index).
 inline void setParameter (juce::AudioProcessor& processor, const char* id, float value)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExpanderGainPath.h"
 #include "SidechainBiquad.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -50,7 +51,6 @@ private:
     float readParameterValue (const char* parameterId) const noexcept;
 
     void updateSidechainFilters (double sampleRate, float highPassHz, float lowPassHz) noexcept;
-    float processSidechainCascade (int slot, float x) noexcept;
     void resetSidechainFilters() noexcept;
 
     void allocateDelayLines();

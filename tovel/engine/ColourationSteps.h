@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ChannelState.h"
+#include "ColourationFormulas.h"
+#include "OpticalCompressorCore.h"
+
+#include <cmath>
+#include <cstdint>
+
+// The colouration path's recursive steps: one sample of each of its filters and
+// generators, shared by the per-sample path and the block kernels.
+namespace tovel::colouration
+{
+// A one-pole s tracking v with coefficient k.
+inline void onePole (float& s, float v, float k) noexcept
+{
+    s += (v - s) * k;
+}
+
+// The treble band's filter and envelopes; returns the sample's part above 250 Hz.
+inline float trackTrebleBand (const OpticalCompressorCore& core, float x, ChannelState& s) noexcept
+{
+    onePole (s.hfLow250, x, core.k250);
+    const float above250 = x - s.hfLow250;
+    onePole (s.hfBandEnvelope, std::abs (above250), core.kHfEnvelope);
+    onePole (s.hfLevelEnvelope, std::abs (x), core.kHfEnvelope);
+    return above250;
+}
+
+// The treble term's dependence on the channel's own cell: in Limit mode it shrinks with
+// that cell's gain.
+inline float trebleCellShare (const OpticalCompressorCore& core, float cellGainReduction, const BlockCoefficients& b) noexcept
+{
+    return b.limitMode ? 0.35f + 0.65f * core.gainFromTable (cellGainReduction) : 1.0f;
+}
+
+// The noise generator: a 32-bit xorshift, uniform in -1..1, and its two 150 Hz low-passes.
+// Returns the white sample.
+inline float advanceNoiseGenerator (const OpticalCompressorCore& core, ChannelState& s) noexcept
+{
+    auto v = s.noiseState;
+    v ^= v << 13;
+    v ^= v >> 17;
+    v ^= v << 5;
+    s.noiseState = v;
+    const float n = static_cast<float> (v & 0xFFFFFFu) / 8388607.5f - 1.0f;
+
+    onePole (s.noiseLow1, n, core.k150);
+    onePole (s.noiseLow2, s.noiseLow1, core.k150);
+    return n;
+}
+
+// Level-dependent tone: a lift below 28 Hz, a cut between 120 and 311 Hz, a lift above 13 kHz.
+inline float toneFilterStep (const OpticalCompressorCore& core, float v, ChannelState& s, const ToneAmounts<float>& a) noexcept
+{
+    onePole (s.toneLow1, v, core.kTone1);
+    const float f = s.toneLow1 * a.lowLift + v;
+
+    onePole (s.toneLow2, f, core.kTone2);
+    onePole (s.toneLow3, f, core.kTone3);
+    const float m = (s.toneLow3 - s.toneLow2) * a.midBand + f;
+
+    onePole (s.toneLow4, m, core.kTone4);
+    return (m - s.toneLow4) * a.topLift + m;
+}
+
+// Treble shelf, transposed direct form II.
+inline float shelfStep (const OpticalCompressorCore& core, float s1, ChannelState& s) noexcept
+{
+    const auto& c = core.shelfCoefficients;
+    const float s2 = c[0] * s1 + s.shelfState1;
+    s.shelfState1 = c[1] * s1 - c[3] * s2 + s.shelfState2;
+    s.shelfState2 = c[2] * s1 - c[4] * s2;
+    return s2;
+}
+
+// First-order all-pass, unless the rate leaves it passing its input.
+inline float allpassStep (const OpticalCompressorCore& core, float s2, ChannelState& s) noexcept
+{
+    if (core.allpassPassThrough)
+        return s2;
+
+    const float a = core.allpassCoefficient;
+    const float s3 = a * s2 + s.allpassInput - a * s.allpassOutput;
+    s.allpassInput = s2;
+    s.allpassOutput = s3;
+    return s3;
+}
+
+// DC blocker at 0.88 Hz.
+inline float dcBlockStep (const OpticalCompressorCore& core, float z, ChannelState& s) noexcept
+{
+    onePole (s.dcState, z, core.kDcBlock);
+    return z - s.dcState;
+}
+} // namespace tovel::colouration

@@ -11,7 +11,9 @@
 #                     tree has)
 #
 # The earlier commit is exported with git archive into a temporary folder (no worktree
-# is registered) and the snapshot programs of the working tree are built against it.
+# is registered) and the snapshot programs of the working tree are built against it, so
+# they use nothing but the editors' public interfaces. The About panel shows its build
+# time, so Pelmar's "about" snapshots always differ in that row.
 # Snapshots are kept in build/snapshots/{before,after}/<plug-in>. No display is needed:
 # every paint goes into an image.
 set -euo pipefail
@@ -33,9 +35,10 @@ earlier="$(mktemp -d)"
 trap 'rm -rf "$earlier"' EXIT
 git archive "$base" | tar -x -C "$earlier"
 
-# The earlier tree gets the current snapshot programs.
+# The earlier tree gets the current snapshot programs and the window emulation they use.
 rm -rf "$earlier/tools/editor_snapshots"
 cp -r tools/editor_snapshots "$earlier/tools/"
+cp tests/EditorWindowEmulation.h "$earlier/tests/"
 grep -q editor_snapshots "$earlier/tools/CMakeLists.txt" || echo 'add_subdirectory(editor_snapshots)' >> "$earlier/tools/CMakeLists.txt"
 
 build_and_write() {
@@ -46,7 +49,7 @@ build_and_write() {
         cmake -S . -B build/snapshots-build -G Ninja -DCMAKE_BUILD_TYPE=Release \
             -DBRASK_BUILD_TESTS=OFF -DBRASK_BUILD_TOOLS=ON > /dev/null
         for plugin in "${plugins[@]}"; do
-            if grep -q "${plugin}_editor_snapshots" tools/editor_snapshots/CMakeLists.txt; then
+            if [[ -f "$plugin/editor/CMakeLists.txt" ]]; then
                 cmake --build build/snapshots-build --parallel "$jobs" --target "${plugin}_editor_snapshots" > /dev/null
                 "build/snapshots-build/tools/editor_snapshots/${plugin}_editor_snapshots" write "$folder/$plugin"
             fi

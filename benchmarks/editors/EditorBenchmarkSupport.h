@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EditorWindowEmulation.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <benchmark/benchmark.h>
@@ -11,9 +13,13 @@
 #include <string>
 
 // What the editor benchmarks share: the frame budgets the paints are measured against,
-// heap figures for the memory benchmarks, and painting the way a window's peer does.
+// heap figures for the memory benchmarks, and timing against a frame.
 namespace brask::editorbench
 {
+using brask::window::findDescendant;
+using brask::window::RepaintRecorder;
+using PaintTarget = brask::window::OffscreenWindow;
+
 // The budgets: Tovel's meter and lamp tick at 60 Hz, Pelmar's editor timer every 33 ms.
 constexpr double sixtyHertzFrameMs = 1000.0 / 60.0;
 constexpr double pelmarFrameMs = 33.0;
@@ -41,48 +47,4 @@ void timeAgainstFrame (benchmark::State& state, double frameMs, Body&& body)
     state.counters["frame_%"] = 100.0 * elapsed.count() / static_cast<double> (state.iterations()) / frameMs;
 }
 
-// A window's backing store: the peer of an opaque window paints into an RGB image of the
-// window's size, with the area to repaint as the clip.
-class PaintTarget
-{
-public:
-    explicit PaintTarget (juce::Component& componentToPaint)
-        : component (componentToPaint),
-          image (juce::Image::RGB, componentToPaint.getWidth(), componentToPaint.getHeight(), true)
-    {
-    }
-
-    // Paints `area` of the component (in its own coordinates) with everything on top of it,
-    // as the peer does when that area has been repainted.
-    void paint (juce::Rectangle<int> area)
-    {
-        juce::Graphics g (image);
-        g.reduceClipRegion (area);
-        component.paintEntireComponent (g, true);
-    }
-
-    void paintAll() { paint (component.getLocalBounds()); }
-
-    const juce::Image& getImage() const noexcept { return image; }
-
-private:
-    juce::Component& component;
-    juce::Image image;
-};
-
-// Finds the first child (at any depth) of the given type.
-template <typename Type>
-Type* findDescendant (juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* typed = dynamic_cast<Type*> (child))
-            return typed;
-
-        if (auto* deeper = findDescendant<Type> (*child))
-            return deeper;
-    }
-
-    return nullptr;
-}
 } // namespace brask::editorbench

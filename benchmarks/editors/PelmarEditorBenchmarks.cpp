@@ -86,10 +86,37 @@ struct SettledEditor
     PaintTarget target;
 };
 
+// The first editor of the process: it decodes the panel picture and loads the typefaces.
+// Runs once per process (registered first, so nothing has opened an editor before it);
+// the heap it leaves in use is reported beside the time.
+void openFirstInProcess (benchmark::State& state)
+{
+    auto processor = makeProcessor (defaultWidth);
+    juce::Image backing (juce::Image::RGB, defaultWidth, pelmar::sizing::heightForWidth (defaultWidth), true);
+    std::int64_t bytes = 0;
+
+    for (auto _ : state)
+    {
+        const auto before = heapBytesInUse();
+        auto editor = openEditor (*processor);
+        {
+            juce::Graphics g (backing);
+            editor->paintEntireComponent (g, true);
+        }
+        bytes = heapBytesInUse() - before;
+
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
+    }
+
+    state.counters["MB"] = static_cast<double> (bytes) / (1024.0 * 1024.0);
+}
+
 // Construction, the first paint of the whole window and its backing image. The panel
-// picture comes through JUCE's image cache: warm once an editor has decoded it, cold when
-// the cache has let it go (the first editor of the process, or one opened long after the
-// last was closed).
+// picture comes through JUCE's image cache: warm while an editor holds it or it was used
+// lately, cold when the cache has let it go (an editor opened long after the last one
+// was closed).
 void openAndShow (benchmark::State& state, bool coldImageCache)
 {
     auto processor = makeProcessor (defaultWidth);
@@ -120,24 +147,24 @@ void fullPaint (benchmark::State& state)
     timeAgainstFrame (state, pelmarFrameMs, [&] { open.target.paintAll(); });
 }
 
-// One tick of the editor's timer and the repaint it asks for: the dial's area, with the
+// One tick of the editor's timer and the repaint it asks for (the dial's area), with the
 // panel under it and the particle layer on or off.
 void dialTick (benchmark::State& state, bool particles)
 {
     SettledEditor open (defaultWidth);
     set (*open.processor, pelmar::ParamIDs::particles, particles ? 1.0f : 0.0f);
-    auto& dial = open.dial();
+    auto& recorder = RepaintRecorder::installOn (*open.editor);
 
     timeAgainstFrame (state, pelmarFrameMs, [&]
     {
         tick (*open.editor);
-        open.target.paint (dial.getBoundsInParent());
+        open.target.paint (recorder.take());
     });
 }
 
-// Heap held by one open and painted editor. With a cold image cache the figure includes the
-// decoded panel picture, which every further editor shares while it stays cached.
-void memoryOfOneEditor (benchmark::State& state, bool coldImageCache)
+// Heap held by each editor opened after the first, with the decoded panel picture cached
+// and shared.
+void memoryOfFurtherEditor (benchmark::State& state)
 {
     auto processor = makeProcessor (defaultWidth);
     openEditor (*processor).reset();
@@ -146,9 +173,6 @@ void memoryOfOneEditor (benchmark::State& state, bool coldImageCache)
 
     for (auto _ : state)
     {
-        if (coldImageCache)
-            juce::ImageCache::releaseUnusedImages();
-
         const auto before = heapBytesInUse();
         auto editor = openEditor (*processor);
         {
@@ -162,11 +186,11 @@ void memoryOfOneEditor (benchmark::State& state, bool coldImageCache)
     state.counters["MB"] = totalBytes / static_cast<double> (state.iterations()) / (1024.0 * 1024.0);
 }
 
+BENCHMARK (openFirstInProcess)->Name ("pelmar/open/first_in_process")->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE (openAndShow, cold_image_cache, true)->Name ("pelmar/open/cold_image_cache")->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE (openAndShow, warm, false)->Name ("pelmar/open/warm")->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (fullPaint)->Name ("pelmar/full_paint")->Arg (defaultWidth)->Arg (largeWidth)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE (dialTick, particles_on, true)->Name ("pelmar/dial_tick/particles_on")->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE (dialTick, particles_off, false)->Name ("pelmar/dial_tick/particles_off")->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE (memoryOfOneEditor, first, true)->Name ("pelmar/memory/first_editor")->Iterations (5)->UseRealTime();
-BENCHMARK_CAPTURE (memoryOfOneEditor, each_further, false)->Name ("pelmar/memory/each_further_editor")->Iterations (5)->UseRealTime();
+BENCHMARK (memoryOfFurtherEditor)->Name ("pelmar/memory/each_further_editor")->Iterations (5)->UseRealTime();
 } // namespace

@@ -104,37 +104,9 @@ void paintPanel (juce::Graphics& g, int width, int height, const juce::Image& pa
                 juce::Justification::centred, true);
 }
 
-void PanelPaintCache::paint (juce::Graphics& g, int newWidth, int newHeight, const juce::Image& panelImage)
+void PanelPaintCache::paint (juce::Graphics& g, int width, int height, const juce::Image& panelImage)
 {
-    if (newWidth <= 0 || newHeight <= 0)
-        return;
-
-    // Rendered at the physical resolution, so a high-density display gets no blur.
-    const auto newScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-
-    if (! image.isValid() || newWidth != width || newHeight != height || newScale != scale)
-    {
-        width = newWidth;
-        height = newHeight;
-        scale = newScale;
-
-        // Cleared to black, as a window's backing store is under a component that is not
-        // opaque, so that any pixel the panel only partly covers blends the same way.
-        image = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) width * scale)),
-                             juce::jmax (1, juce::roundToInt ((float) height * scale)), true);
-        juce::Graphics cacheGraphics (image);
-
-        if (scale != 1.0f)
-            cacheGraphics.addTransform (juce::AffineTransform::scale (scale));
-
-        paintPanel (cacheGraphics, width, height, panelImage);
-    }
-
-    if (scale == 1.0f)
-        g.drawImageAt (image, 0, 0);
-    else
-        g.drawImageTransformed (image, juce::AffineTransform::scale ((float) width / (float) image.getWidth(),
-                                                                     (float) height / (float) image.getHeight()));
+    layer.paint (g, width, height, [&] (juce::Graphics& cached) { paintPanel (cached, width, height, panelImage); });
 }
 } // namespace pelmar
 

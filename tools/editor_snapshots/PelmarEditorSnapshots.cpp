@@ -6,7 +6,7 @@
 //
 // Each state is painted twice: once as a single full paint, and once the way a window
 // is updated, a full paint followed by a few seconds of timer ticks that repaint only
-// the dial. tools/editor-snapshot-diff.sh runs it on two commits and compares.
+// what they ask for. tools/editor-snapshot-diff.sh runs it on two commits and compares.
 
 #include "SnapshotWriter.h"
 
@@ -21,7 +21,8 @@
 namespace
 {
 using Dial = NewProjectAudioProcessorEditor::FocusDial;
-using brask::snapshots::Window;
+using brask::window::OffscreenWindow;
+using brask::window::RepaintRecorder;
 
 void set (NewProjectAudioProcessor& processor, const char* id, float plainValue)
 {
@@ -72,6 +73,7 @@ bool writeState (const State& state, const juce::File& folder)
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     auto& dial = dialOf (*editor);
     dial.setClock ([&nowMs] { return nowMs; });
+    editor->setVisible (true); // as in a host's window: an invisible component repaints nothing
 
     if (state.about)
         for (auto* child : editor->getChildren())
@@ -82,20 +84,23 @@ bool writeState (const State& state, const juce::File& folder)
             }
 
     auto& timer = dynamic_cast<juce::Timer&> (*editor);
-    Window updated (*editor);
+    auto& recorder = RepaintRecorder::installOn (*editor);
+    OffscreenWindow updated (*editor);
     updated.paintAll();
+    recorder.take();
 
-    // Four seconds of 33 ms ticks, each repainting the dial alone.
+    // Four seconds of 33 ms ticks, each repainting what it asks for.
     for (int i = 0; i < 120; ++i)
     {
         nowMs += 33.0;
         timer.timerCallback();
-        updated.paint (dial.getBoundsInParent());
+        updated.paint (recorder.take());
     }
 
-    // The dial advances its smoothing on every paint, so the full paint below runs on the
-    // state of one more tick; the updated window is repainted once more to match.
-    Window fresh (*editor);
+    // One more tick, then a full paint into a fresh window. The dial advances its smoothing
+    // on every paint, so the two snapshots show neighbouring frames; each is compared with
+    // its counterpart from the other commit.
+    OffscreenWindow fresh (*editor);
     nowMs += 33.0;
     timer.timerCallback();
     fresh.paintAll();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EditorWindowEmulation.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
@@ -21,33 +23,6 @@ inline bool writePng (const juce::Image& image, const juce::File& file)
 
     return true;
 }
-
-// A window's backing store, painted the way its peer paints: everything once, then only
-// the areas that were repainted.
-class Window
-{
-public:
-    explicit Window (juce::Component& componentToPaint)
-        : component (componentToPaint),
-          image (juce::Image::RGB, componentToPaint.getWidth(), componentToPaint.getHeight(), true)
-    {
-    }
-
-    void paint (juce::Rectangle<int> area)
-    {
-        juce::Graphics g (image);
-        g.reduceClipRegion (area);
-        component.paintEntireComponent (g, true);
-    }
-
-    void paintAll() { paint (component.getLocalBounds()); }
-
-    const juce::Image& getImage() const noexcept { return image; }
-
-private:
-    juce::Component& component;
-    juce::Image image;
-};
 
 // Pixels of two snapshots that differ, and by how many levels at most in any channel.
 struct Difference

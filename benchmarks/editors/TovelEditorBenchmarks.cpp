@@ -1,0 +1,198 @@
+// Tovel's editor: opening time, the cost of a full paint at the default and the largest
+// size, and of the 16 ms repaints of the VU meter and the power lamp, and the memory one
+// open editor holds. Paints go into an image the size of the window, as its peer would
+// paint them; the ratios are to a 60 Hz frame.
+
+#include "EditorBenchmarkSupport.h"
+
+#include "editor/TovelAudioProcessorEditor.h"
+#include "editor/TovelEditorGeometry.h"
+#include "editor/TovelMeter.h"
+#include "editor/TovelPowerLed.h"
+#include "engine/TovelAudioProcessor.h"
+#include "engine/TovelParameters.h"
+
+#include <memory>
+
+namespace
+{
+using namespace brask::editorbench;
+
+void set (TovelAudioProcessor& processor, const char* id, float plainValue)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+// A processor as a session leaves it: powered, the knobs away from their defaults, the
+// meter showing gain reduction.
+std::unique_ptr<TovelAudioProcessor> makeProcessor()
+{
+    namespace ids = tovel::ParamIDs;
+    auto processor = std::make_unique<TovelAudioProcessor>();
+
+    set (*processor, ids::power, 1.0f);
+    set (*processor, ids::gain, 52.0f);
+    set (*processor, ids::peakReduct, 61.0f);
+    set (*processor, ids::mix, 80.0f);
+    set (*processor, ids::emphasis, 30.0f);
+    set (*processor, ids::meter, 1.0f);
+
+    processor->gainReductionDb = 6.0f;
+    processor->outputLevelDb = -14.0f;
+    return processor;
+}
+
+std::unique_ptr<juce::AudioProcessorEditor> openEditor (TovelAudioProcessor& processor)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    editor->setVisible (true);
+    return editor;
+}
+
+struct OpenEditor
+{
+    explicit OpenEditor (int width = tovelwindow::defaultWidth)
+        : processor (makeProcessor()),
+          editor (openEditor (*processor))
+    {
+        if (editor->getWidth() != width)
+            editor->setSize (width, width / 3);
+
+        target = std::make_unique<PaintTarget> (*editor);
+        target->paintAll();
+    }
+
+    std::unique_ptr<TovelAudioProcessor> processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<PaintTarget> target;
+};
+
+// The first editor of the process: it decodes the backplate and the widget photographs,
+// which every later editor shares, and loads the typefaces. Runs once per process
+// (registered first, so nothing has opened an editor before it); the heap it leaves in
+// use is reported beside the time.
+void openFirstInProcess (benchmark::State& state)
+{
+    auto processor = makeProcessor();
+    juce::Image backing (juce::Image::RGB, tovelwindow::defaultWidth, tovelwindow::defaultHeight, true);
+    std::int64_t bytes = 0;
+
+    for (auto _ : state)
+    {
+        const auto before = heapBytesInUse();
+        auto editor = openEditor (*processor);
+        {
+            juce::Graphics g (backing);
+            editor->paintEntireComponent (g, true);
+        }
+        bytes = heapBytesInUse() - before;
+
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
+    }
+
+    state.counters["MB"] = static_cast<double> (bytes) / (1024.0 * 1024.0);
+}
+
+// Construction, the first paint of the whole window and its backing image, once the
+// process has decoded the images.
+void openWarm (benchmark::State& state)
+{
+    auto processor = makeProcessor();
+    openEditor (*processor).reset();
+
+    for (auto _ : state)
+    {
+        auto editor = openEditor (*processor);
+        PaintTarget (*editor).paintAll();
+
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The whole window, as after a knob change.
+void fullPaint (benchmark::State& state)
+{
+    OpenEditor open (static_cast<int> (state.range (0)));
+    timeAgainstFrame (state, sixtyHertzFrameMs, [&] { open.target->paintAll(); });
+}
+
+// One 16 ms tick of a widget's timer and the repaint it asks for, with the panel under
+// the repainted area and everything over it.
+template <typename Widget>
+void widgetTick (benchmark::State& state, bool moveMeter)
+{
+    OpenEditor open;
+    auto& widget = *findDescendant<Widget> (*open.editor);
+    auto& recorder = RepaintRecorder::installOn (*open.editor);
+    int tick = 0;
+
+    timeAgainstFrame (state, sixtyHertzFrameMs, [&]
+    {
+        // A reading that keeps the needle moving, as music does.
+        if (moveMeter)
+            open.processor->gainReductionDb = (++tick / 8) % 2 == 0 ? 3.0f : 9.0f;
+
+        widget.timerCallback();
+        open.target->paint (recorder.take());
+    });
+}
+
+void meterTick (benchmark::State& state) { widgetTick<TovelMeter> (state, true); }
+void lampTick (benchmark::State& state) { widgetTick<TovelPowerLed> (state, false); }
+
+// Both timers of one 60 Hz frame, with the needle moving: the window repaints what they
+// ask for together.
+void frameOfMeterAndLamp (benchmark::State& state)
+{
+    OpenEditor open;
+    auto& meter = *findDescendant<TovelMeter> (*open.editor);
+    auto& lamp = *findDescendant<TovelPowerLed> (*open.editor);
+    auto& recorder = RepaintRecorder::installOn (*open.editor);
+    int tick = 0;
+
+    timeAgainstFrame (state, sixtyHertzFrameMs, [&]
+    {
+        open.processor->gainReductionDb = (++tick / 8) % 2 == 0 ? 3.0f : 9.0f;
+        meter.timerCallback();
+        lamp.timerCallback();
+        open.target->paint (recorder.take());
+    });
+}
+
+// Heap held by each editor opened after the first.
+void memoryOfFurtherEditor (benchmark::State& state)
+{
+    auto processor = makeProcessor();
+    openEditor (*processor).reset();
+    juce::Image backing (juce::Image::RGB, tovelwindow::defaultWidth, tovelwindow::defaultHeight, true);
+    double totalBytes = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto before = heapBytesInUse();
+        auto editor = openEditor (*processor);
+        {
+            juce::Graphics g (backing);
+            editor->paintEntireComponent (g, true);
+        }
+        totalBytes += static_cast<double> (heapBytesInUse() - before);
+        editor.reset();
+    }
+
+    state.counters["MB"] = totalBytes / static_cast<double> (state.iterations()) / (1024.0 * 1024.0);
+}
+
+BENCHMARK (openFirstInProcess)->Name ("tovel/open/first_in_process")->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (openWarm)->Name ("tovel/open/warm")->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (fullPaint)->Name ("tovel/full_paint")->Arg (tovelwindow::defaultWidth)->Arg (tovelwindow::largestWidth)
+    ->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (meterTick)->Name ("tovel/meter_repaint")->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (lampTick)->Name ("tovel/lamp_repaint")->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (frameOfMeterAndLamp)->Name ("tovel/meter_and_lamp_frame")->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (memoryOfFurtherEditor)->Name ("tovel/memory/each_further_editor")->Iterations (5)->UseRealTime();
+} // namespace

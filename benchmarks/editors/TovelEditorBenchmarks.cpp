@@ -121,10 +121,24 @@ void fullPaint (benchmark::State& state)
     timeAgainstFrame (state, sixtyHertzFrameMs, [&] { open.target->paintAll(); });
 }
 
+// What keeps the widgets busy from tick to tick: a reading that swings every eight ticks
+// moves the needle, as music does; the power switched every forty ticks keeps the backlight
+// and the lamp gliding (the dearest repaints, covering the whole meter).
+void moveNeedle (TovelAudioProcessor& processor, int tick)
+{
+    processor.gainReductionDb = (tick / 8) % 2 == 0 ? 3.0f : 9.0f;
+}
+
+void switchPower (TovelAudioProcessor& processor, int tick)
+{
+    if (tick % 40 == 0)
+        set (processor, tovel::ParamIDs::power, (tick / 40) % 2 == 0 ? 0.0f : 1.0f);
+}
+
 // One 16 ms tick of a widget's timer and the repaint it asks for, with the panel under
 // the repainted area and everything over it.
-template <typename Widget>
-void widgetTick (benchmark::State& state, bool moveMeter)
+template <typename Widget, typename Drive>
+void widgetTick (benchmark::State& state, Drive&& drive)
 {
     OpenEditor open;
     auto& widget = *findDescendant<Widget> (*open.editor);
@@ -133,20 +147,23 @@ void widgetTick (benchmark::State& state, bool moveMeter)
 
     timeAgainstFrame (state, sixtyHertzFrameMs, [&]
     {
-        // A reading that keeps the needle moving, as music does.
-        if (moveMeter)
-            open.processor->gainReductionDb = (++tick / 8) % 2 == 0 ? 3.0f : 9.0f;
-
+        drive (*open.processor, ++tick);
         widget.timerCallback();
         open.target->paint (recorder.take());
     });
 }
 
-void meterTick (benchmark::State& state) { widgetTick<TovelMeter> (state, true); }
-void lampTick (benchmark::State& state) { widgetTick<TovelPowerLed> (state, false); }
+void meterNeedleMoving (benchmark::State& state) { widgetTick<TovelMeter> (state, moveNeedle); }
+void meterBacklightGliding (benchmark::State& state)
+{
+    widgetTick<TovelMeter> (state, [] (TovelAudioProcessor& p, int tick) { moveNeedle (p, tick); switchPower (p, tick); });
+}
 
-// Both timers of one 60 Hz frame, with the needle moving: the window repaints what they
-// ask for together.
+// The lamp follows the power switch through the editor's wiring.
+void lampGliding (benchmark::State& state) { widgetTick<TovelPowerLed> (state, switchPower); }
+
+// Both timers of one 60 Hz frame, with the needle moving and the lamp gliding: the window
+// repaints what they ask for together.
 void frameOfMeterAndLamp (benchmark::State& state)
 {
     OpenEditor open;
@@ -157,8 +174,9 @@ void frameOfMeterAndLamp (benchmark::State& state)
 
     timeAgainstFrame (state, sixtyHertzFrameMs, [&]
     {
-        open.processor->gainReductionDb = (++tick / 8) % 2 == 0 ? 3.0f : 9.0f;
+        moveNeedle (*open.processor, ++tick);
         meter.timerCallback();
+        lamp.targetBrightness = (tick / 40) % 2 == 0 ? 0.0f : 1.0f;
         lamp.timerCallback();
         open.target->paint (recorder.take());
     });
@@ -191,8 +209,9 @@ BENCHMARK (openFirstInProcess)->Name ("tovel/open/first_in_process")->Iterations
 BENCHMARK (openWarm)->Name ("tovel/open/warm")->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (fullPaint)->Name ("tovel/full_paint")->Arg (tovelwindow::defaultWidth)->Arg (tovelwindow::largestWidth)
     ->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (meterTick)->Name ("tovel/meter_repaint")->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (lampTick)->Name ("tovel/lamp_repaint")->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (meterNeedleMoving)->Name ("tovel/meter_repaint/needle_moving")->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (meterBacklightGliding)->Name ("tovel/meter_repaint/backlight_gliding")->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (lampGliding)->Name ("tovel/lamp_repaint/gliding")->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (frameOfMeterAndLamp)->Name ("tovel/meter_and_lamp_frame")->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (memoryOfFurtherEditor)->Name ("tovel/memory/each_further_editor")->Iterations (5)->UseRealTime();
 } // namespace

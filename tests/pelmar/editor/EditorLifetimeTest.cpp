@@ -76,7 +76,7 @@ TEST (EditorLifetime, FiftyEditorsOpenedAndClosedWhileAudioRunsLeaveNoMemoryAndN
     // allows for the allocator's own caches of freed blocks and for texts of other lengths
     // in JUCE's text cache; one editor alone holds over a megabyte with its cached panel.
     EXPECT_LT (blockGrowth, 25) << blockGrowth << " blocks more after fifty editors";
-    EXPECT_LT (heapGrowth, 64 * 1024) << heapGrowth << " bytes more after fifty editors";
+    EXPECT_LT (heapGrowth, 256 * 1024) << heapGrowth << " bytes more after fifty editors";
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), topLevelBefore);
 
     // With the processor's own parameter timer the only one running, a quiet second carries

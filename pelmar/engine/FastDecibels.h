@@ -9,9 +9,9 @@ namespace pelmar
 {
 // levelToDecibels and decibelsToLevel without a call into the maths library and without
 // branches, so the gain path's loops over a chunk can pipeline (and vectorise) them. Both
-// work in double precision and round once to float: they give the correctly rounded value
-// where the library does, and otherwise differ from the library's result by one unit in
-// the last place (about 4e-6 dB at -60 dB, a gain 1e-7 apart).
+// work in double precision and round to float as the library functions do: they differ
+// from the library's results by at most a unit or two in the last place (a few millionths
+// of a dB, gains 1e-7 apart).
 
 // levelToDecibels for finite levels: never below -100 dB. A level that is not finite
 // gives no meaningful value here; callers take levelToDecibels for those.

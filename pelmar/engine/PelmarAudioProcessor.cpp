@@ -88,8 +88,24 @@ void NewProjectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     const juce::AudioBuffer<float>& detector = (sourceIndex >= 1 && sidechain.getNumChannels() > 0) ? sidechain : mainIn;
     const int nDet = std::min (detector.getNumChannels(), pelmar::sidechainChannelSlots);
 
-    updateSidechainFilters (currentSampleRate, highPass, lowPass);
-    const auto coefficients = pelmar::makeGainPathCoefficients (currentSampleRate, releaseSeconds);
+    // The designs and coefficients depend on these values alone; blocks that repeat them
+    // (nearly all) keep what the last one computed.
+    if (! (currentSampleRate == designedRate && highPass == designedHighPass && lowPass == designedLowPass))
+    {
+        updateSidechainFilters (currentSampleRate, highPass, lowPass);
+        designedRate = currentSampleRate;
+        designedHighPass = highPass;
+        designedLowPass = lowPass;
+    }
+
+    if (! (currentSampleRate == gainPathRate && releaseSeconds == gainPathReleaseSeconds))
+    {
+        gainPathCoefficients = pelmar::makeGainPathCoefficients (currentSampleRate, releaseSeconds);
+        gainPathRate = currentSampleRate;
+        gainPathReleaseSeconds = releaseSeconds;
+    }
+
+    const auto coefficients = gainPathCoefficients;
 
     const auto routing = bypassOn ? pelmar::OutputRouting::bypass
                                   : (listenOn && nDet >= 1 ? pelmar::OutputRouting::listen : pelmar::OutputRouting::wet);

@@ -70,6 +70,14 @@ private:
     float detectorEnvelope = 0.0f;
     float smoothedGainDb = 0.0f;
 
+    // What the filter sections and the gain path coefficients were last computed from.
+    double designedRate = -1.0;
+    float designedHighPass = 0.0f;
+    float designedLowPass = 0.0f;
+    double gainPathRate = -1.0;
+    float gainPathReleaseSeconds = 0.0f;
+    pelmar::GainPathCoefficients gainPathCoefficients;
+
 public:
     // Meters, written once at the end of every block on the audio thread and read by the
     // editor without a lock: input and output peak level in dB (-100 upwards) and the

@@ -4,6 +4,9 @@
 #include "Ramps.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 // The colouration path's formulas, each written once for a float and for a Float4 (four
 // consecutive samples), so the per-sample path and the block kernels compute the same
@@ -76,13 +79,42 @@ inline IndexOf<T> segmentOf (const float (&x)[N], T v) noexcept
     return lesserIndex (count, N - 2);
 }
 
-// Linear interpolation on the segment of v, the last one continued beyond the end; the
-// caller handles values below the first breakpoint.
-template <int N, typename T>
-inline T piecewiseLinear (const BreakpointTable<N>& t, T v) noexcept
+// Whether every lane of v lies in segment k (as segmentOf would find it).
+template <int N>
+inline bool allInSegment (const float (&x)[N], int k, Float4 v) noexcept
 {
-    const auto i = segmentOf (t.x, v);
+    Int4 inside = Int4 {} - 1;
+    if (k > 0)
+        inside &= ~(x[k] > v);
+    if (k < N - 2)
+        inside &= x[k + 1] > v;
+    return allLanes (inside);
+}
+
+// Linear interpolation on the segment i of v (an index per lane, or one for all lanes).
+template <int N, typename T, typename I>
+inline T interpolateSegment (const BreakpointTable<N>& t, T v, I i) noexcept
+{
     return gather (t.y, i) + (v - gather (t.x, i)) / gather (t.dx, i) * gather (t.dy, i);
+}
+
+// Linear interpolation on the segment of v, the last one continued beyond the end; the
+// caller handles values below the first breakpoint. Four samples in a row nearly always
+// share a segment, which then needs no per-lane table reads.
+template <int N>
+inline float piecewiseLinear (const BreakpointTable<N>& t, float v) noexcept
+{
+    return interpolateSegment (t, v, segmentOf (t.x, v));
+}
+
+template <int N>
+inline Float4 piecewiseLinear (const BreakpointTable<N>& t, Float4 v) noexcept
+{
+    const int k = segmentOf (t.x, v[0]);
+    if (allInSegment (t.x, k, v))
+        return interpolateSegment (t, v, k);
+
+    return interpolateSegment (t, v, segmentOf (t.x, v));
 }
 
 // Second-harmonic factor by peak-equivalent level (-60, -48, -36, -24, -18, -12, -6, -3, 0 dB).
@@ -159,10 +191,77 @@ inline Float4 fastTanh (Float4 v) noexcept
     return r;
 }
 
-inline float power (float base, float exponent) noexcept { return std::pow (base, exponent); }
-inline Float4 power (Float4 base, float exponent) noexcept
+inline std::int32_t bitsOf (float v) noexcept
 {
-    return Float4 { std::pow (base[0], exponent), std::pow (base[1], exponent), std::pow (base[2], exponent), std::pow (base[3], exponent) };
+    std::int32_t i;
+    std::memcpy (&i, &v, sizeof i);
+    return i;
+}
+
+inline Int4 bitsOf (Float4 v) noexcept
+{
+    Int4 i;
+    std::memcpy (&i, &v, sizeof i);
+    return i;
+}
+
+inline float floatOf (std::int32_t i) noexcept
+{
+    float v;
+    std::memcpy (&v, &i, sizeof v);
+    return v;
+}
+
+inline Float4 floatOf (Int4 i) noexcept
+{
+    Float4 v;
+    std::memcpy (&v, &i, sizeof v);
+    return v;
+}
+
+inline float toFloat (int v) noexcept { return static_cast<float> (v); }
+inline Float4 toFloat (Int4 v) noexcept { return __builtin_convertvector (v, Float4); }
+inline int truncate (float v) noexcept { return static_cast<int> (v); }
+inline Int4 truncate (Float4 v) noexcept { return __builtin_convertvector (v, Int4); }
+
+// y^2.4 for 0 < y <= 1, to within a part in a million: 2^(2.4 log2 y) with both
+// functions as short polynomials. It only shapes the treble term's size, whose error it
+// keeps far below anything the output can show, and saves a library power per sample.
+template <typename T>
+inline T power24 (T y) noexcept
+{
+    // y = 2^e * m with m in [sqrt(1/2), sqrt(2)).
+    const auto bits = bitsOf (y);
+    auto e = ((bits >> 23) & 0xff) - 127;
+    T m = floatOf ((bits & 0x7fffff) | 0x3f800000);
+    const auto big = m > 1.4142135f;
+    m = select (big, m * 0.5f, m);
+    e = e + select (big, decltype (e) {} + 1, decltype (e) {});
+
+    // log2 m = (2 / ln 2) atanh t with t = (m - 1) / (m + 1), |t| < 0.172.
+    const T t = (m - 1.0f) / (m + 1.0f);
+    const T t2 = t * t;
+    const T log2m = t * (2.8853901f + t2 * (0.96179669f + t2 * (0.57707802f + t2 * (0.41219858f + t2 * 0.32059890f))));
+    const T z = maximum (2.4f * (toFloat (e) + log2m), T {} - 126.0f);
+
+    // 2^z = 2^k * 2^f with k the nearest integer (z is at most 0), |f| <= 1/2.
+    const auto k = truncate (z - 0.5f);
+    const T f = z - toFloat (k);
+    const T p = 1.0f + f * (0.69314718f + f * (0.24022651f + f * (0.055504109f + f * (0.0096181291f
+              + f * (0.0013333558f + f * (0.00015403530f + f * 0.000015252734f))))));
+    return select (y >= 1.0f, T {} + 1.0f, p * floatOf ((k + 127) << 23));
+}
+
+// The slow oscillator's faint fourth harmonic of the band below 110 Hz: c is that band's
+// peak-equivalent level (the term is 0 below 0.01), low its low-passed sample, amplitude
+// and shape the oscillator's current values.
+template <typename T>
+inline T slowOscillatorTerm (T c, T low, T amplitude, T shape) noexcept
+{
+    const T q = clampTo (low / c, -1.0f, 1.0f);
+    const T q2 = q * q;
+    const T term = c * 0.000057f * 0.045f * amplitude * shape * (8.0f * q2 * q2 - 8.0f * q2 + 1.0f);
+    return select (c < 0.01f, T {}, term);
 }
 
 // Gentle input saturation, 4 % of the way to a tanh curve.
@@ -245,7 +344,7 @@ inline T trebleHarmonic (T above250, T bandEnvelope, T levelEnvelope, T cellShar
     const T Dp = levelEnvelope * halfPi;
     const T E = clampTo (above250 / Bp, -1.2f, 1.2f);
     const T G = saturate01 ((Dp - 0.1f) * 4.0f);
-    const T H = power (minimum (0.28f / maximum (Dp, T {} + 0.05f), T {} + 1.0f), 2.4f);
+    const T H = power24 (minimum (0.28f / maximum (Dp, T {} + 0.05f), T {} + 1.0f));
     const T aHF = -b.hfTermAmount * b.outputGain * cellShare * Bp * smoothStep01 (G) * H * 0.0135f * (E * E * E - 0.75f * E);
     return select (both (Bp >= 0.002f, Dp >= 0.002f), aHF, T {});
 }
@@ -274,22 +373,17 @@ inline T noiseRowValue (const BreakpointTable<7>& row, T r) noexcept
 }
 
 // The noise amount by the peak-equivalent level a (at least 0.01 where used) and the
-// ratio of the bass level to it.
-template <typename T>
-inline T noiseAmount (T a, T lfoInputEnvelope) noexcept
+// ratio of the bass level to it: the two level rows around a, each read over the ratio,
+// and interpolated between. i and j are the level and ratio segments (per lane, or one
+// for all lanes).
+template <typename T, typename I>
+inline T noiseAmountIn (T h, T r, I i, I j) noexcept
 {
-    const T h = saturate01 (a);
-    const T r = saturate01 (lfoInputEnvelope * halfPi / maximum (a, T {} + 0.005f));
-
     const auto& levels = noiseTables.levels;
-    const auto i = segmentOf (levels.x, h);
     const T u = saturate01 ((h - gather (levels.x, i)) / gather (levels.dx, i));
 
     // Rows i and i + 1 share the ratio's segment.
-    const auto j = segmentOf (noiseRatios, r);
-    const T xj = gather (noiseTables.rows[0].x, j);
-    const T dxj = gather (noiseTables.rows[0].dx, j);
-    const T t = (r - xj) / dxj;
+    const T t = (r - gather (noiseTables.rows[0].x, j)) / gather (noiseTables.rows[0].dx, j);
 
     T m {}, o {};
     for (int row = 0; row < 5; ++row)
@@ -301,6 +395,34 @@ inline T noiseAmount (T a, T lfoInputEnvelope) noexcept
     }
 
     return m + (o - m) * u;
+}
+
+template <typename T>
+inline T noiseAmount (T a, T lfoInputEnvelope) noexcept
+{
+    const T h = saturate01 (a);
+    const T r = saturate01 (lfoInputEnvelope * halfPi / maximum (a, T {} + 0.005f));
+
+    if constexpr (std::is_same_v<T, Float4>)
+    {
+        const int i = segmentOf (noiseTables.levels.x, h[0]);
+        const int j = segmentOf (noiseRatios, r[0]);
+
+        if (allInSegment (noiseTables.levels.x, i, h) && allInSegment (noiseRatios, j, r))
+        {
+            // One cell for all lanes: the same arithmetic with the cell's values.
+            const auto& levels = noiseTables.levels;
+            const T u = saturate01 ((h - levels.x[i]) / levels.dx[i]);
+            const T t = (r - noiseRatios[j]) / noiseTables.rows[0].dx[j];
+            const auto& lower = noiseTables.rows[i];
+            const auto& upper = noiseTables.rows[i + 1];
+            const T m = select (r <= 0.0f, T {} + lower.y[0], lower.y[j] + t * lower.dy[j]);
+            const T o = select (r <= 0.0f, T {} + upper.y[0], upper.y[j] + t * upper.dy[j]);
+            return m + (o - m) * u;
+        }
+    }
+
+    return noiseAmountIn (h, r, segmentOf (noiseTables.levels.x, h), segmentOf (noiseRatios, r));
 }
 
 // The noise added at level a: the amount times the low-passed noise, plus a whisper of

@@ -10,11 +10,6 @@
 
 namespace tovel
 {
-namespace
-{
-constexpr float twoPi = 6.2831855f;
-} // namespace
-
 using namespace colouration;
 
 float fastTanh (float v) noexcept
@@ -27,64 +22,27 @@ float noiseLevelLookup (const float (&row)[7], float ratio) noexcept
     return noiseRowValue (makeBreakpointTable (noiseRatios, row), ratio);
 }
 
+void colouration::recomputeSlowOscillator (ChannelState& s, float c) noexcept
+{
+    const float phi = s.lfoPhase;
+    const float psi = s.lfoPhaseOffset;
+    const float slow = 0.22f * std::sin (0.67f * phi + 0.35f) + 0.78f * std::sin (phi);
+    const float busy = 0.33f * std::sin (6.3f * phi + 0.5f * psi + 0.6f) + 0.45f * std::sin (0.5f * psi + phi)
+                     + 0.56f * std::sin (1.5f * psi + 5.0f * phi + 0.85f);
+
+    // Bass-heavy program gets the busy shape, bass-light program the slow one.
+    const float t = c / std::max (s.envelope * halfPi, 0.005f);
+    const float w = 0.5f * smoothStep01 ((0.45f - t) * 4.0f);
+
+    s.lfoShape = std::sqrt (std::max (1.0f - w * w, 0.0f)) * busy + w * slow;
+    s.lfoAmplitude = 1.9f * std::pow (saturate01 (t), 1.7f) + 0.1f;
+    s.lfoCountdown = 31;
+}
+
 float lfoHarmonicTerm (const OpticalCompressorCore& core, float x, ChannelState& s) noexcept
 {
-    // The oscillator's phase offset comes from how the program starts: the first two
-    // samples that are not (near) silent.
-    if (! s.phaseOffsetSet)
-    {
-        if (! s.firstSampleSeen)
-        {
-            s.firstSample = x;
-            s.firstSampleSeen = true;
-        }
-        else if (std::abs (s.firstSample) + std::abs (x) > 0.0001f)
-        {
-            s.lfoPhaseOffset = std::atan2 (s.firstSample, x - s.firstSample);
-            s.phaseOffsetSet = true;
-        }
-        else
-        {
-            s.firstSample = x;
-        }
-    }
-
-    s.lfoInputLow += (x - s.lfoInputLow) * core.k110;
-    s.lfoInputEnvelope += (std::abs (s.lfoInputLow) - s.lfoInputEnvelope) * core.kLfoEnvelope;
-    const float c = s.lfoInputEnvelope * halfPi;
-
-    if (c < 0.01f)
-        return 0.0f;
-
-    s.lfoPhase += core.lfoIncrement;
-    if (s.lfoPhase >= twoPi)
-        s.lfoPhase -= twoPi;
-
-    const float q = std::clamp (s.lfoInputLow / c, -1.0f, 1.0f);
-
-    // The sines and the power are evaluated on every 32nd call only.
-    const auto countdown = s.lfoCountdown;
-    s.lfoCountdown = countdown - 1;
-
-    if (countdown <= 0)
-    {
-        const float phi = s.lfoPhase;
-        const float psi = s.lfoPhaseOffset;
-        const float slow = 0.22f * std::sin (0.67f * phi + 0.35f) + 0.78f * std::sin (phi);
-        const float busy = 0.33f * std::sin (6.3f * phi + 0.5f * psi + 0.6f) + 0.45f * std::sin (0.5f * psi + phi)
-                         + 0.56f * std::sin (1.5f * psi + 5.0f * phi + 0.85f);
-
-        // Bass-heavy program gets the busy shape, bass-light program the slow one.
-        const float t = c / std::max (s.envelope * halfPi, 0.005f);
-        const float w = 0.5f * smoothStep01 ((0.45f - t) * 4.0f);
-
-        s.lfoShape = std::sqrt (std::max (1.0f - w * w, 0.0f)) * busy + w * slow;
-        s.lfoAmplitude = 1.9f * std::pow (saturate01 (t), 1.7f) + 0.1f;
-        s.lfoCountdown = 31;
-    }
-
-    const float q2 = q * q;
-    return c * 0.000057f * 0.045f * s.lfoAmplitude * s.lfoShape * (8.0f * q2 * q2 - 8.0f * q2 + 1.0f);
+    const float c = advanceSlowOscillator (core, x, s);
+    return slowOscillatorTerm (c, s.lfoInputLow, s.lfoAmplitude, s.lfoShape);
 }
 
 float noiseSample (const OpticalCompressorCore& core, ChannelState& s, const BlockCoefficients& b) noexcept

@@ -34,6 +34,57 @@ inline float trebleCellShare (const OpticalCompressorCore& core, float cellGainR
     return b.limitMode ? 0.35f + 0.65f * core.gainFromTable (cellGainReduction) : 1.0f;
 }
 
+// Every 32nd loud sample: the slow oscillator's shape and amplitude from its phase and
+// the bass's share of the level (sines and a power, hence out of line).
+void recomputeSlowOscillator (ChannelState& s, float c) noexcept;
+
+// The slow oscillator for sample x: its phase offset from how the program starts, its
+// input band and, while that band's level c is at least 0.01, its phase and shape.
+// Returns c; the term itself is slowOscillatorTerm (c, lfoInputLow, lfoAmplitude, lfoShape).
+inline float advanceSlowOscillator (const OpticalCompressorCore& core, float x, ChannelState& s) noexcept
+{
+    // The oscillator's phase offset comes from how the program starts: the first two
+    // samples that are not (near) silent.
+    if (! s.phaseOffsetSet)
+    {
+        if (! s.firstSampleSeen)
+        {
+            s.firstSample = x;
+            s.firstSampleSeen = true;
+        }
+        else if (std::abs (s.firstSample) + std::abs (x) > 0.0001f)
+        {
+            s.lfoPhaseOffset = std::atan2 (s.firstSample, x - s.firstSample);
+            s.phaseOffsetSet = true;
+        }
+        else
+        {
+            s.firstSample = x;
+        }
+    }
+
+    onePole (s.lfoInputLow, x, core.k110);
+    onePole (s.lfoInputEnvelope, std::abs (s.lfoInputLow), core.kLfoEnvelope);
+    const float c = s.lfoInputEnvelope * halfPi;
+
+    if (c < 0.01f)
+        return c;
+
+    constexpr float twoPi = 6.2831855f;
+    s.lfoPhase += core.lfoIncrement;
+    if (s.lfoPhase >= twoPi)
+        s.lfoPhase -= twoPi;
+
+    // The sines and the power are evaluated on every 32nd call only.
+    const auto countdown = s.lfoCountdown;
+    s.lfoCountdown = countdown - 1;
+
+    if (countdown <= 0)
+        recomputeSlowOscillator (s, c);
+
+    return c;
+}
+
 // The noise generator: a 32-bit xorshift, uniform in -1..1, and its two 150 Hz low-passes.
 // Returns the white sample.
 inline float advanceNoiseGenerator (const OpticalCompressorCore& core, ChannelState& s) noexcept

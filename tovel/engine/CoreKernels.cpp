@@ -97,7 +97,8 @@ void colourChunk (const OpticalCompressorCore& core, const float* x, float* out,
     // 1. What follows the input alone: the envelope, the treble band, the slow
     //    oscillator's term and the noise generator.
     float envelope[chunkLength], above250[chunkLength], trebleBand[chunkLength], trebleLevel[chunkLength];
-    float lfoTerm[chunkLength], lfoEnvelope[chunkLength], white[chunkLength], noiseLow[chunkLength];
+    float lfoLevel[chunkLength], lfoLow[chunkLength], lfoAmplitude[chunkLength], lfoShape[chunkLength];
+    float lfoEnvelope[chunkLength], white[chunkLength], noiseLow[chunkLength];
 
     for (int i = 0; i < m; ++i)
     {
@@ -112,7 +113,10 @@ void colourChunk (const OpticalCompressorCore& core, const float* x, float* out,
             trebleLevel[i] = s.hfLevelEnvelope;
         }
 
-        lfoTerm[i] = lfoHarmonicTerm (core, xi, s);
+        lfoLevel[i] = advanceSlowOscillator (core, xi, s);
+        lfoLow[i] = s.lfoInputLow;
+        lfoAmplitude[i] = s.lfoAmplitude;
+        lfoShape[i] = s.lfoShape;
         lfoEnvelope[i] = s.lfoInputEnvelope;
 
         if (noise)
@@ -196,7 +200,9 @@ void colourChunk (const OpticalCompressorCore& core, const float* x, float* out,
             aHF = trebleHarmonic (loadAs (above250 + i, tag), loadAs (trebleBand + i, tag), loadAs (trebleLevel + i, tag), cellShare, b);
         }
 
-        storeTo (sum + i, loadAs (lfoTerm + i, tag) + (wLF + base) + aHF);
+        const auto lfoTerm = slowOscillatorTerm (loadAs (lfoLevel + i, tag), loadAs (lfoLow + i, tag),
+                                                 loadAs (lfoAmplitude + i, tag), loadAs (lfoShape + i, tag));
+        storeTo (sum + i, lfoTerm + (wLF + base) + aHF);
 
         const auto tone = toneAmounts (raw);
         storeTo (lowLift + i, tone.lowLift);

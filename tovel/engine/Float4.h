@@ -85,5 +85,21 @@ inline Float4 squareRoot (Float4 v) noexcept
 }
 
 inline bool anyLane (bool c) noexcept { return c; }
-inline bool anyLane (Int4 c) noexcept { return (c[0] | c[1] | c[2] | c[3]) != 0; }
+inline bool anyLane (Int4 c) noexcept
+{
+#if defined(__SSE__)
+    return _mm_movemask_ps (reinterpret_cast<__m128> (c)) != 0;
+#else
+    return (c[0] | c[1] | c[2] | c[3]) != 0;
+#endif
+}
+
+inline bool allLanes (Int4 c) noexcept
+{
+#if defined(__SSE__)
+    return _mm_movemask_ps (reinterpret_cast<__m128> (c)) == 0xf;
+#else
+    return (c[0] & c[1] & c[2] & c[3]) != 0;
+#endif
+}
 } // namespace tovel

@@ -89,6 +89,7 @@ void OpticalCompressorCore::prepareCore (double rate, int channelCount) noexcept
         gainTable[i] = std::pow (10.0f, (-(static_cast<float> (i) * 0.01f)) * 0.05f);
 
     cachedPeakReduction = -1.0f;
+    coefficientsValid = false;
     resetCore();
 }
 
@@ -134,7 +135,18 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
 
     rebuildTransferTableIfNeeded (std::clamp (controls.peakReduction, 0.0f, 100.0f), controls.limitMode);
 
-    const BlockCoefficients b = computeBlockCoefficients (*this, controls);
+    // The coefficients depend on the controls and the prepared rate alone; blocks that
+    // repeat the controls (nearly all) keep what the last one computed.
+    if (! (coefficientsValid && controls.peakReduction == coefficientsControls.peakReduction
+           && controls.gain == coefficientsControls.gain && controls.emphasis == coefficientsControls.emphasis
+           && controls.mix == coefficientsControls.mix && controls.limitMode == coefficientsControls.limitMode))
+    {
+        blockCoefficients = computeBlockCoefficients (*this, controls);
+        coefficientsControls = controls;
+        coefficientsValid = true;
+    }
+
+    const BlockCoefficients b = blockCoefficients;
     const bool wetOnly = b.mix >= 0.999999f;
     const float mix = b.mix;
     const bool useSidechain = sidechainData != nullptr && sidechainChannels > 0;

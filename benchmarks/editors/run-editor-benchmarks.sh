@@ -31,30 +31,27 @@ trap 'rm -f "$results"' EXIT
 for ((round = 1; round <= rounds; ++round)); do
     echo "round $round of $rounds" >&2
     for target in "${targets[@]}"; do
-        "$build/benchmarks/editors/$target" --benchmark_format=csv "$@" 2> /dev/null >> "$results"
+        "$build/benchmarks/editors/$target" --benchmark_format=console --benchmark_color=false "$@" 2> /dev/null >> "$results"
     done
 done
 
-# CSV rows: name, iterations, real_time, cpu_time, time_unit, ..., then the user counters
-# named in the header lines (frame_%, MB). The targets: a full paint at the default size
-# within 25 % of its frame, a meter or lamp repaint within 5 % of a 60 Hz frame, an editor
-# opened in under 150 ms once the process has decoded its images.
+# Console rows: name, real time, unit, CPU time, unit, iterations, then the counters as
+# name=value (frame_% for paints, MB for memory). The targets: a full paint at the default
+# size within 25 % of its frame, a meter or lamp repaint within 5 % of a 60 Hz frame, an
+# editor opened in under 150 ms once the process has decoded its images.
 printf "%-44s %10s %9s %9s   %s\n" "benchmark" "ms" "frame %" "MB" "target"
-awk -F, '
-    function unquote(s) { gsub(/"/, "", s); return s }
+awk '
     function toMs(value, unit) { return unit == "ns" ? value / 1e6 : unit == "us" ? value / 1e3 : unit == "s" ? value * 1e3 : value }
-    /^name,/ {
-        delete column
-        for (i = 1; i <= NF; ++i) column[unquote($i)] = i
-        next
-    }
-    /^"/ {
-        name = unquote($1)
+    $1 ~ /^(pelmar|tovel)\// && $3 ~ /^(ns|us|ms|s)$/ {
+        name = $1
         sub(/\/real_time$/, "", name)
         sub(/\/iterations:[0-9]+/, "", name)
-        ms = toMs($(column["real_time"]), unquote($(column["time_unit"])))
-        share = ("frame_%" in column) ? $(column["frame_%"]) : ""
-        mb = ("MB" in column) ? $(column["MB"]) : ""
+        ms = toMs($2, $3)
+        share = ""; mb = ""
+        for (i = 7; i <= NF; ++i) {
+            if ($i ~ /^frame_%=/) { share = substr($i, 9) }
+            if ($i ~ /^MB=/) { mb = substr($i, 4) }
+        }
         if (!(name in best) || ms < best[name]) { best[name] = ms; frame[name] = share; memory[name] = mb }
         if (!(name in order)) order[name] = ++count
     }
@@ -62,8 +59,9 @@ awk -F, '
         target["pelmar/full_paint/500"] = "frame % < 25"
         target["pelmar/open/warm"] = "ms < 150"
         target["tovel/full_paint/1368"] = "frame % < 25"
-        target["tovel/meter_repaint"] = "frame % < 5"
-        target["tovel/lamp_repaint"] = "frame % < 5"
+        target["tovel/meter_repaint/needle_moving"] = "frame % < 5"
+        target["tovel/meter_repaint/backlight_gliding"] = "frame % < 5"
+        target["tovel/lamp_repaint/gliding"] = "frame % < 5"
         target["tovel/open/warm"] = "ms < 150"
         for (name in order) sorted[order[name]] = name
         for (i = 1; i <= count; ++i) {
@@ -75,7 +73,8 @@ awk -F, '
                 limit = t[length(t)]
                 verdict = target[name] ((value + 0 < limit + 0) ? "  met" : "  MISSED")
             }
-            printf "%-44s %10.3f %9s %9s   %s\n", name, best[name],
+            # A memory row times an open and a paint only to have something to measure.
+            printf "%-44s %10s %9s %9s   %s\n", name, (name ~ /memory/ ? "" : sprintf ("%.3f", best[name])),
                 (frame[name] == "" ? "" : sprintf ("%.1f", frame[name])),
                 (memory[name] == "" ? "" : sprintf ("%.2f", memory[name])), verdict
         }

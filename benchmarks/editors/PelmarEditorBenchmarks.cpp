@@ -59,6 +59,14 @@ std::unique_ptr<juce::AudioProcessorEditor> openEditor (NewProjectAudioProcessor
     return editor;
 }
 
+// Opens, paints and closes one editor, so that whatever the process builds once (the
+// decoded picture, typefaces) is there before a measurement.
+void warmUp (NewProjectAudioProcessor& processor)
+{
+    auto editor = openEditor (processor);
+    PaintTarget (*editor).paintAll();
+}
+
 void tick (juce::AudioProcessorEditor& editor)
 {
     dynamic_cast<juce::Timer&> (editor).timerCallback();
@@ -120,7 +128,7 @@ void openFirstInProcess (benchmark::State& state)
 void openAndShow (benchmark::State& state, bool coldImageCache)
 {
     auto processor = makeProcessor (defaultWidth);
-    openEditor (*processor).reset(); // fonts and other process-wide caches
+    warmUp (*processor);
 
     for (auto _ : state)
     {
@@ -167,7 +175,7 @@ void dialTick (benchmark::State& state, bool particles)
 void memoryOfFurtherEditor (benchmark::State& state)
 {
     auto processor = makeProcessor (defaultWidth);
-    openEditor (*processor).reset();
+    warmUp (*processor);
     juce::Image backing (juce::Image::RGB, defaultWidth, pelmar::sizing::heightForWidth (defaultWidth), true);
     double totalBytes = 0.0;
 

@@ -50,6 +50,14 @@ std::unique_ptr<juce::AudioProcessorEditor> openEditor (TovelAudioProcessor& pro
     return editor;
 }
 
+// Opens, paints and closes one editor, so that whatever the process builds once (the
+// decoded images, typefaces) is there before a measurement.
+void warmUp (TovelAudioProcessor& processor)
+{
+    auto editor = openEditor (processor);
+    PaintTarget (*editor).paintAll();
+}
+
 struct OpenEditor
 {
     explicit OpenEditor (int width = tovelwindow::defaultWidth)
@@ -101,7 +109,7 @@ void openFirstInProcess (benchmark::State& state)
 void openWarm (benchmark::State& state)
 {
     auto processor = makeProcessor();
-    openEditor (*processor).reset();
+    warmUp (*processor);
 
     for (auto _ : state)
     {
@@ -186,7 +194,7 @@ void frameOfMeterAndLamp (benchmark::State& state)
 void memoryOfFurtherEditor (benchmark::State& state)
 {
     auto processor = makeProcessor();
-    openEditor (*processor).reset();
+    warmUp (*processor);
     juce::Image backing (juce::Image::RGB, tovelwindow::defaultWidth, tovelwindow::defaultHeight, true);
     double totalBytes = 0.0;
 

@@ -22,26 +22,24 @@ float noiseLevelLookup (const float (&row)[7], float ratio) noexcept
     return noiseRowValue (makeBreakpointTable (noiseRatios, row), ratio);
 }
 
-void colouration::recomputeSlowOscillator (ChannelState& s, float c) noexcept
+colouration::SlowOscillatorShape colouration::recomputeSlowOscillator (float phase, float phaseOffset, float envelope, float c) noexcept
 {
-    const float phi = s.lfoPhase;
-    const float psi = s.lfoPhaseOffset;
+    const float phi = phase;
+    const float psi = phaseOffset;
     const float slow = 0.22f * std::sin (0.67f * phi + 0.35f) + 0.78f * std::sin (phi);
     const float busy = 0.33f * std::sin (6.3f * phi + 0.5f * psi + 0.6f) + 0.45f * std::sin (0.5f * psi + phi)
                      + 0.56f * std::sin (1.5f * psi + 5.0f * phi + 0.85f);
 
     // Bass-heavy program gets the busy shape, bass-light program the slow one.
-    const float t = c / std::max (s.envelope * halfPi, 0.005f);
+    const float t = c / std::max (envelope * halfPi, 0.005f);
     const float w = 0.5f * smoothStep01 ((0.45f - t) * 4.0f);
 
-    s.lfoShape = std::sqrt (std::max (1.0f - w * w, 0.0f)) * busy + w * slow;
-    s.lfoAmplitude = 1.9f * std::pow (saturate01 (t), 1.7f) + 0.1f;
-    s.lfoCountdown = 31;
+    return { std::sqrt (std::max (1.0f - w * w, 0.0f)) * busy + w * slow, 1.9f * std::pow (saturate01 (t), 1.7f) + 0.1f };
 }
 
 float lfoHarmonicTerm (const OpticalCompressorCore& core, float x, ChannelState& s) noexcept
 {
-    const float c = advanceSlowOscillator (core, x, s);
+    const float c = advanceSlowOscillator (core, x, s, s.envelope);
     return slowOscillatorTerm (c, s.lfoInputLow, s.lfoAmplitude, s.lfoShape);
 }
 

@@ -17,8 +17,12 @@ inline void onePole (float& s, float v, float k) noexcept
     s += (v - s) * k;
 }
 
+// The steps below take the channel's state, or any structure with the fields they use
+// (the block kernels keep small local copies, which stay in registers).
+
 // The treble band's filter and envelopes; returns the sample's part above 250 Hz.
-inline float trackTrebleBand (const OpticalCompressorCore& core, float x, ChannelState& s) noexcept
+template <typename State>
+inline float trackTrebleBand (const OpticalCompressorCore& core, float x, State& s) noexcept
 {
     onePole (s.hfLow250, x, core.k250);
     const float above250 = x - s.hfLow250;
@@ -34,14 +38,22 @@ inline float trebleCellShare (const OpticalCompressorCore& core, float cellGainR
     return b.limitMode ? 0.35f + 0.65f * core.gainFromTable (cellGainReduction) : 1.0f;
 }
 
-// Every 32nd loud sample: the slow oscillator's shape and amplitude from its phase and
-// the bass's share of the level (sines and a power, hence out of line).
-void recomputeSlowOscillator (ChannelState& s, float c) noexcept;
+// Every 32nd loud sample: the slow oscillator's shape and amplitude from its phase, its
+// phase offset and the bass's share c of the level (sines and a power, hence out of line).
+struct SlowOscillatorShape
+{
+    float shape;
+    float amplitude;
+};
+
+SlowOscillatorShape recomputeSlowOscillator (float phase, float phaseOffset, float envelope, float c) noexcept;
 
 // The slow oscillator for sample x: its phase offset from how the program starts, its
-// input band and, while that band's level c is at least 0.01, its phase and shape.
-// Returns c; the term itself is slowOscillatorTerm (c, lfoInputLow, lfoAmplitude, lfoShape).
-inline float advanceSlowOscillator (const OpticalCompressorCore& core, float x, ChannelState& s) noexcept
+// input band and, while that band's level c is at least 0.01, its phase and shape (which
+// read the audio path's envelope, already updated for this sample). Returns c; the term
+// itself is slowOscillatorTerm (c, lfoInputLow, lfoAmplitude, lfoShape).
+template <typename State>
+inline float advanceSlowOscillator (const OpticalCompressorCore& core, float x, State& s, float envelope) noexcept
 {
     // The oscillator's phase offset comes from how the program starts: the first two
     // samples that are not (near) silent.
@@ -80,14 +92,20 @@ inline float advanceSlowOscillator (const OpticalCompressorCore& core, float x, 
     s.lfoCountdown = countdown - 1;
 
     if (countdown <= 0)
-        recomputeSlowOscillator (s, c);
+    {
+        const auto shape = recomputeSlowOscillator (s.lfoPhase, s.lfoPhaseOffset, envelope, c);
+        s.lfoShape = shape.shape;
+        s.lfoAmplitude = shape.amplitude;
+        s.lfoCountdown = 31;
+    }
 
     return c;
 }
 
 // The noise generator: a 32-bit xorshift, uniform in -1..1, and its two 150 Hz low-passes.
 // Returns the white sample.
-inline float advanceNoiseGenerator (const OpticalCompressorCore& core, ChannelState& s) noexcept
+template <typename State>
+inline float advanceNoiseGenerator (const OpticalCompressorCore& core, State& s) noexcept
 {
     auto v = s.noiseState;
     v ^= v << 13;
@@ -102,7 +120,8 @@ inline float advanceNoiseGenerator (const OpticalCompressorCore& core, ChannelSt
 }
 
 // Level-dependent tone: a lift below 28 Hz, a cut between 120 and 311 Hz, a lift above 13 kHz.
-inline float toneFilterStep (const OpticalCompressorCore& core, float v, ChannelState& s, const ToneAmounts<float>& a) noexcept
+template <typename State>
+inline float toneFilterStep (const OpticalCompressorCore& core, float v, State& s, const ToneAmounts<float>& a) noexcept
 {
     onePole (s.toneLow1, v, core.kTone1);
     const float f = s.toneLow1 * a.lowLift + v;
@@ -116,7 +135,8 @@ inline float toneFilterStep (const OpticalCompressorCore& core, float v, Channel
 }
 
 // Treble shelf, transposed direct form II.
-inline float shelfStep (const OpticalCompressorCore& core, float s1, ChannelState& s) noexcept
+template <typename State>
+inline float shelfStep (const OpticalCompressorCore& core, float s1, State& s) noexcept
 {
     const auto& c = core.shelfCoefficients;
     const float s2 = c[0] * s1 + s.shelfState1;
@@ -126,7 +146,8 @@ inline float shelfStep (const OpticalCompressorCore& core, float s1, ChannelStat
 }
 
 // First-order all-pass, unless the rate leaves it passing its input.
-inline float allpassStep (const OpticalCompressorCore& core, float s2, ChannelState& s) noexcept
+template <typename State>
+inline float allpassStep (const OpticalCompressorCore& core, float s2, State& s) noexcept
 {
     if (core.allpassPassThrough)
         return s2;
@@ -139,7 +160,8 @@ inline float allpassStep (const OpticalCompressorCore& core, float s2, ChannelSt
 }
 
 // DC blocker at 0.88 Hz.
-inline float dcBlockStep (const OpticalCompressorCore& core, float z, ChannelState& s) noexcept
+template <typename State>
+inline float dcBlockStep (const OpticalCompressorCore& core, float z, State& s) noexcept
 {
     onePole (s.dcState, z, core.kDcBlock);
     return z - s.dcState;

@@ -5,6 +5,7 @@
 #include "DetectorFormulas.h"
 #include "OpticalCompressorCore.h"
 
+#include <algorithm>
 #include <cmath>
 
 // Compiled with -fno-trapping-math and -fno-math-errno (see CMakeLists.txt): neither
@@ -35,28 +36,19 @@ inline void storeTo (float* p, float v) noexcept { *p = v; }
 inline void storeTo (float* p, Float4 v) noexcept { store4 (p, v); }
 } // namespace
 
-void detectChunk (const OpticalCompressorCore& core, const float* x, ChannelState& s, const BlockCoefficients& b,
+void detectChunk (const OpticalCompressorCore& core, const float* x, ChannelState& state, const BlockCoefficients& b,
                   float* targets, int m) noexcept
 {
+    // A local copy of the state: the compiler then knows its stores leave the core's
+    // coefficients (and the caller's buffers) alone, and keeps both in registers.
+    ChannelState s = state;
+
     float J[chunkLength], low80[chunkLength], lfPower[chunkLength], hf4kPower[chunkLength], hf1k6Power[chunkLength];
 
     // The filters and power averages, as detectorSample runs them.
     for (int i = 0; i < m; ++i)
     {
-        const float xi = x[i];
-        s.detectorLow12 += (xi - s.detectorLow12) * core.k12;
-        s.detectorLow1k6 += (xi - s.detectorLow1k6) * core.k1600;
-        s.detectorLow80 += (xi - s.detectorLow80) * core.k80;
-        s.detectorLfPower += (s.detectorLow80 * s.detectorLow80 - s.detectorLfPower) * core.kEnvelope;
-        s.detectorLow4k += (xi - s.detectorLow4k) * core.k4000;
-        const float above4k = xi - s.detectorLow4k;
-        s.detectorHf4kPower += (above4k * above4k - s.detectorHf4kPower) * core.kEnvelope;
-        const float above1k6 = xi - s.detectorLow1k6;
-        s.detectorHf1k6Power += (above1k6 * above1k6 - s.detectorHf1k6Power) * core.kEnvelope;
-
-        const float a = xi - s.detectorLow12;
-        const float h = above1k6;
-        J[i] = a + (h - a) * b.emphasisAmount;
+        J[i] = detection::advanceDetectorFilters (core, x[i], s, b);
         low80[i] = s.detectorLow80;
         lfPower[i] = s.detectorLfPower;
         hf4kPower[i] = s.detectorHf4kPower;
@@ -79,16 +71,21 @@ void detectChunk (const OpticalCompressorCore& core, const float* x, ChannelStat
         power[i] = s.detectorPower;
     }
 
+    state = s;
+
     forLanes (m, [&] (int i, auto tag)
     {
         storeTo (targets + i, detection::transferTarget (core.transferTable, loadAs (power + i, tag), loadAs (relief + i, tag)));
     });
 }
 
-void colourChunk (const OpticalCompressorCore& core, const float* x, float* out, ChannelState& s, const BlockCoefficients& b,
+void colourChunk (const OpticalCompressorCore& core, const float* x, float* out, ChannelState& state, const BlockCoefficients& b,
                   const float* gr, const float* g, const float* cellGr, int m, bool wetOnly, float mix) noexcept
 {
     using namespace colouration;
+
+    // A local copy of the state, as in detectChunk.
+    ChannelState s = state;
 
     const bool tube = b.tubeAmount > 0.0f;
     const bool treble = b.hfTermAmount > 0.0f;
@@ -113,7 +110,7 @@ void colourChunk (const OpticalCompressorCore& core, const float* x, float* out,
             trebleLevel[i] = s.hfLevelEnvelope;
         }
 
-        lfoLevel[i] = advanceSlowOscillator (core, xi, s);
+        lfoLevel[i] = advanceSlowOscillator (core, xi, s, s.envelope);
         lfoLow[i] = s.lfoInputLow;
         lfoAmplitude[i] = s.lfoAmplitude;
         lfoShape[i] = s.lfoShape;
@@ -213,18 +210,25 @@ void colourChunk (const OpticalCompressorCore& core, const float* x, float* out,
             storeTo (noiseAdded + i, noiseValue (e, loadAs (lfoEnvelope + i, tag), loadAs (noiseLow + i, tag), loadAs (white + i, tag)));
     });
 
-    // 5. Tone filters, shelf, all-pass, noise, DC blocker and the mix.
+    // 5. Tone filters, shelf, all-pass, noise, DC blocker and the mix. The results go to a
+    //    local array first: stores through `out` could alias the states, which would then
+    //    be reloaded on every sample.
+    float y[chunkLength];
+
     for (int i = 0; i < m; ++i)
     {
         const float s1 = toneFilterStep (core, sum[i], s, { lowLift[i], midBand[i], topLift[i] });
         const float s3 = allpassStep (core, shelfStep (core, s1, s), s);
         const float z = (noise ? noiseAdded[i] : 0.0f) + s3;
-        float y = dcBlockStep (core, z, s);
-
-        if (! wetOnly)
-            y = x[i] + (y - x[i]) * mix;
-
-        out[i] = y;
+        y[i] = dcBlockStep (core, z, s);
     }
+
+    state = s;
+
+    if (wetOnly)
+        std::copy (y, y + m, out);
+    else
+        for (int i = 0; i < m; ++i)
+            out[i] = x[i] + (y[i] - x[i]) * mix;
 }
 } // namespace tovel::kernels

@@ -8,6 +8,32 @@
 // same bits.
 namespace tovel::detection
 {
+// One sample of the detector's filters and power averages (on the channel's state, or any
+// structure with these fields); returns the main band J.
+template <typename Core, typename State>
+inline float advanceDetectorFilters (const Core& core, float x, State& s, const BlockCoefficients& b) noexcept
+{
+    // Edges of the main band.
+    s.detectorLow12 += (x - s.detectorLow12) * core.k12;
+    s.detectorLow1k6 += (x - s.detectorLow1k6) * core.k1600;
+
+    // Bass.
+    s.detectorLow80 += (x - s.detectorLow80) * core.k80;
+    s.detectorLfPower += (s.detectorLow80 * s.detectorLow80 - s.detectorLfPower) * core.kEnvelope;
+
+    // Treble powers above 4 kHz and above 1.6 kHz.
+    s.detectorLow4k += (x - s.detectorLow4k) * core.k4000;
+    const float above4k = x - s.detectorLow4k;
+    s.detectorHf4kPower += (above4k * above4k - s.detectorHf4kPower) * core.kEnvelope;
+    const float above1k6 = x - s.detectorLow1k6;
+    s.detectorHf1k6Power += (above1k6 * above1k6 - s.detectorHf1k6Power) * core.kEnvelope;
+
+    // Main band: emphasis slides it from above 12 Hz towards above 1.6 kHz.
+    const float a = x - s.detectorLow12;
+    const float h = above1k6;
+    return a + (h - a) * b.emphasisAmount;
+}
+
 // What the detector's smoothed power follows, and the relief factor, for one sample.
 template <typename T>
 struct PowerInput

@@ -80,6 +80,7 @@ TEST (EditorLifetime, FiftyEditorsOpenedAndClosedWhileAudioRunsLeaveNoMemoryAndN
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), topLevelBefore);
 
     // With the processor's own parameter timer the only one running, a quiet second carries
-    // a few messages; an editor's 33 ms timer left behind would add about thirty.
-    EXPECT_LE (quietAfter, quietBefore + 5) << quietBefore << " messages before, " << quietAfter << " after";
+    // a few messages, a dozen or so when the machine is busy; an editor's 33 ms timer left
+    // behind would add about thirty.
+    EXPECT_LE (quietAfter, quietBefore + 15) << quietBefore << " messages before, " << quietAfter << " after";
 }

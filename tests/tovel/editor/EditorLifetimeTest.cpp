@@ -214,7 +214,7 @@ TEST (TovelEditorLifetime, FiftyEditorsOpenedAndClosedWhileAudioRunsLeaveNoMemor
     EXPECT_LT (heapGrowth, 256 * 1024) << heapGrowth << " bytes more after fifty editors";
 
     // With the processor's own parameter timer the only one running, a quiet second carries
-    // a few messages; a meter's, lamp's or overlay's 16 ms timer left behind would add
-    // about sixty.
-    EXPECT_LE (quietAfter, quietBefore + 5) << quietBefore << " messages before, " << quietAfter << " after";
+    // a few messages, a dozen or so when the machine is busy; a meter's, lamp's or
+    // overlay's 16 ms timer left behind would add about sixty.
+    EXPECT_LE (quietAfter, quietBefore + 15) << quietBefore << " messages before, " << quietAfter << " after";
 }

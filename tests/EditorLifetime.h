@@ -7,7 +7,9 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <thread>
 
 namespace juce
@@ -54,6 +56,19 @@ inline int dispatchMessagesFor (int milliseconds)
     }
 
     return delivered;
+}
+
+// The fewest messages delivered in any of a few consecutive windows of the message loop.
+// Other programs on the same display send bursts of window-system events; a timer fires
+// in every window, so the quietest window shows the timers running without the bursts.
+inline int quietestMessageCount (int windows = 3, int windowMs = 500)
+{
+    int quietest = std::numeric_limits<int>::max();
+
+    for (int i = 0; i < windows; ++i)
+        quietest = std::min (quietest, dispatchMessagesFor (windowMs));
+
+    return quietest;
 }
 
 // Calls processBlock on its own thread, block after block, the way a host's audio thread

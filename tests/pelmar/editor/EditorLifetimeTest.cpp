@@ -1,6 +1,7 @@
 #include "AllocationCounter.h"
 #include "EditorLifetime.h"
-#include "WindowTestSupport.h"
+#include "editor/PelmarAudioProcessorEditor.h"
+#include "engine/PelmarAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST (EditorLifetime, FiftyEditorsOpenedAndClosedWhileAudioRunsLeaveNoMemoryAndN
     dispatchMessagesFor (100);
     clearGlyphCache();
 
-    const auto quietBefore = dispatchMessagesFor (1000);
+    const auto quietBefore = quietestMessageCount();
     const auto blocksBefore = windowtest::liveAllocations();
     const auto heapBefore = heapBytesInUse();
     const auto topLevelBefore = juce::Desktop::getInstance().getNumComponents();
@@ -63,10 +64,10 @@ TEST (EditorLifetime, FiftyEditorsOpenedAndClosedWhileAudioRunsLeaveNoMemoryAndN
     clearGlyphCache();
     const auto heapGrowth = heapBytesInUse() - heapBefore;
     const auto blockGrowth = windowtest::liveAllocations() - blocksBefore;
-    const auto quietAfter = dispatchMessagesFor (1000);
+    const auto quietAfter = quietestMessageCount();
 
     std::cout << "[ info     ] heap " << heapGrowth << " bytes and " << blockGrowth << " blocks more after fifty editors; " << quietBefore << " and "
-              << quietAfter << " messages in a quiet second before and after; " << audio.blocksProcessed()
+              << quietAfter << " messages in the quietest half second before and after; " << audio.blocksProcessed()
               << " audio blocks\n";
 
     EXPECT_GT (audio.blocksProcessed(), 50);
@@ -79,8 +80,7 @@ TEST (EditorLifetime, FiftyEditorsOpenedAndClosedWhileAudioRunsLeaveNoMemoryAndN
     EXPECT_LT (heapGrowth, 256 * 1024) << heapGrowth << " bytes more after fifty editors";
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), topLevelBefore);
 
-    // With the processor's own parameter timer the only one running, a quiet second carries
-    // a few messages, a dozen or so when the machine is busy; an editor's 33 ms timer left
-    // behind would add about thirty.
-    EXPECT_LE (quietAfter, quietBefore + 15) << quietBefore << " messages before, " << quietAfter << " after";
+    // With the processor's own parameter timer the only one running, a quiet half second
+    // carries a message or two; an editor's 33 ms timer left behind would add about fifteen.
+    EXPECT_LE (quietAfter, quietBefore + 6) << quietBefore << " messages before, " << quietAfter << " after";
 }

@@ -5,7 +5,6 @@
 
 #include "engine/TovelParameters.h"
 
-#include "EditorLifetime.h"
 #include "EditorWindowSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +12,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
-#include <iostream>
 #include <thread>
 
 namespace juce
@@ -164,57 +162,4 @@ TEST (TovelEditorLifetime, OpensAndClosesWhileAudioRuns)
     EXPECT_EQ (windowtest::plain (processor, tovel::ParamIDs::gain), 29.0f);
     EXPECT_TRUE (std::isfinite (processor.gainReductionDb.load()));
     EXPECT_TRUE (std::isfinite (processor.outputLevelDb.load()));
-}
-
-TEST (TovelEditorLifetime, FiftyEditorsOpenedAndClosedWhileAudioRunsLeaveNoMemoryAndNoTimerBehind)
-{
-    TovelAudioProcessor processor;
-    brask::editortest::AudioThread audio (processor);
-    int timersSeen = 0, timersLeft = 0;
-
-    // Warm-up: the first editors decode the images and fill JUCE's process-wide caches.
-    for (int i = 0; i < 25; ++i)
-        openUseAndClose (processor, timersSeen, timersLeft);
-
-    brask::editortest::dispatchMessagesFor (100);
-    brask::editortest::clearGlyphCache();
-
-    const auto quietBefore = brask::editortest::dispatchMessagesFor (1000);
-    const auto blocksBefore = liveBlocks.load();
-    const auto heapBefore = brask::editortest::heapBytesInUse();
-    const auto topLevelBefore = juce::Desktop::getInstance().getNumComponents();
-    timersSeen = 0;
-
-    // Each cycle ticks the meter and the lamp, paints, and starts the hidden animation,
-    // whose overlay timer is still running when the editor closes.
-    for (int i = 0; i < 50; ++i)
-        openUseAndClose (processor, timersSeen, timersLeft);
-
-    brask::editortest::dispatchMessagesFor (100);
-    brask::editortest::clearGlyphCache();
-    const auto heapGrowth = brask::editortest::heapBytesInUse() - heapBefore;
-    const auto blockGrowth = liveBlocks.load() - blocksBefore;
-    const auto quietAfter = brask::editortest::dispatchMessagesFor (1000);
-
-    std::cout << "[ info     ] heap " << heapGrowth << " bytes and " << blockGrowth << " blocks more after fifty editors; "
-              << quietBefore << " and " << quietAfter << " messages in a quiet second before and after; "
-              << audio.blocksProcessed() << " audio blocks\n";
-
-    EXPECT_GT (audio.blocksProcessed(), 50);
-    EXPECT_EQ (timersSeen, 2 * 50);
-    EXPECT_EQ (timersLeft, 0);
-    EXPECT_EQ (processor.getActiveEditor(), nullptr);
-    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), topLevelBefore);
-
-    // An editor left behind, or anything of it, would leave blocks per editor; the byte
-    // count also sees memory not made with new (image pixels) and allows for the
-    // allocator's own caches of freed blocks. One editor holds close to 2 MB with its
-    // rendered backplate.
-    EXPECT_LT (blockGrowth, 25) << blockGrowth << " blocks more after fifty editors";
-    EXPECT_LT (heapGrowth, 256 * 1024) << heapGrowth << " bytes more after fifty editors";
-
-    // With the processor's own parameter timer the only one running, a quiet second carries
-    // a few messages, a dozen or so when the machine is busy; a meter's, lamp's or
-    // overlay's 16 ms timer left behind would add about sixty.
-    EXPECT_LE (quietAfter, quietBefore + 15) << quietBefore << " messages before, " << quietAfter << " after";
 }

@@ -10,6 +10,7 @@ packages=(
     fonts-dejavu-core fontconfig-config
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    clang-22 libclang-rt-22-dev lld
 )
 
 missing=()

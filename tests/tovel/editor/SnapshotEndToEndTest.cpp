@@ -47,6 +47,11 @@ HostRun runHost (const std::vector<Variable>& variables, const juce::StringArray
     command.add (TOVEL_SNAPSHOT_HOST);
     command.addArray (options);
 
+    // Runs that expect the hook to stop the loop get a watchdog far beyond any snapshot's
+    // time, so a slow machine (or a sanitizer build) cannot make the watchdog win.
+    if (! options.contains ("--watchdog-ms"))
+        command.addArray ({ "--watchdog-ms", "45000" });
+
     HostRun run;
     juce::ChildProcess process;
     if (! process.start (command, juce::ChildProcess::wantStdOut))

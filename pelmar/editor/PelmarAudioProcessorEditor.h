@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "PelmarEditorSizing.h"
+#include "PelmarPanelPainting.h"
 
 class NewProjectAudioProcessor;
 class PelmarLookAndFeel;
@@ -120,6 +121,7 @@ private:
     std::unique_ptr<juce::ResizableBorderComponent> resizeBorder;
 
     juce::Image panelImage;
+    pelmar::PanelPaintCache panelCache;
 
     float cachedThreshold = -60.0f;
     float cachedRange = 0.0f;

@@ -103,11 +103,16 @@ void paintPanel (juce::Graphics& g, int width, int height, const juce::Image& pa
     g.drawText ("RELEASE", sizing::scaleDesignRect (352, 105, 320, 24, s).toFloat(),
                 juce::Justification::centred, true);
 }
+
+void PanelPaintCache::paint (juce::Graphics& g, int width, int height, const juce::Image& panelImage)
+{
+    layer.paint (g, width, height, [&] (juce::Graphics& cached) { paintPanel (cached, width, height, panelImage); });
+}
 } // namespace pelmar
 
 #include "PelmarAudioProcessorEditor.h"
 
 void NewProjectAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    pelmar::paintPanel (g, getWidth(), getHeight(), panelImage);
+    panelCache.paint (g, getWidth(), getHeight(), panelImage);
 }

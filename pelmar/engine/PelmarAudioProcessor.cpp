@@ -3,6 +3,7 @@
 #include "Decibels.h"
 #include "EnvelopeTiming.h"
 #include "ExpanderGainPath.h"
+#include "ExpanderKernels.h"
 #include "PelmarParameters.h"
 #include "SidechainFilterBank.h"
 
@@ -15,9 +16,6 @@
 
 namespace
 {
-// Level at which the listen output carries the filtered detector.
-constexpr float listenLevel = 0.75f;
-
 // Longest alignment delay; the lines hold this much plus a few samples of headroom.
 constexpr double maximumDelayMilliseconds = 20.0;
 constexpr int delayLineHeadroomSamples = 4;
@@ -90,66 +88,65 @@ void NewProjectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     const juce::AudioBuffer<float>& detector = (sourceIndex >= 1 && sidechain.getNumChannels() > 0) ? sidechain : mainIn;
     const int nDet = std::min (detector.getNumChannels(), pelmar::sidechainChannelSlots);
 
-    updateSidechainFilters (currentSampleRate, highPass, lowPass);
-    const auto coefficients = pelmar::makeGainPathCoefficients (currentSampleRate, releaseSeconds);
+    // The designs and coefficients depend on these values alone; blocks that repeat them
+    // (nearly all) keep what the last one computed.
+    if (! (currentSampleRate == designedRate && highPass == designedHighPass && lowPass == designedLowPass))
+    {
+        updateSidechainFilters (currentSampleRate, highPass, lowPass);
+        designedRate = currentSampleRate;
+        designedHighPass = highPass;
+        designedLowPass = lowPass;
+    }
+
+    if (! (currentSampleRate == gainPathRate && releaseSeconds == gainPathReleaseSeconds))
+    {
+        gainPathCoefficients = pelmar::makeGainPathCoefficients (currentSampleRate, releaseSeconds);
+        gainPathRate = currentSampleRate;
+        gainPathReleaseSeconds = releaseSeconds;
+    }
+
+    const auto coefficients = gainPathCoefficients;
+
+    const auto routing = bypassOn ? pelmar::OutputRouting::bypass
+                                  : (listenOn && nDet >= 1 ? pelmar::OutputRouting::listen : pelmar::OutputRouting::wet);
 
     float inputPeak = 0.0f;
     float outputPeak = 0.0f;
     float blockMinimumGainDb = 0.0f;
+    pelmar::DetectorState detectorState { { &highPassA, &highPassB, &lowPassA, &lowPassB },
+                                          detectorEnvelope, smoothedGainDb, blockMinimumGainDb };
+    pelmar::DetectorChunk chunk;
 
-    for (int i = 0; i < n; ++i)
+    // The block runs in chunks: first the detector over every sample of the chunk, then
+    // each channel's audio. All detector samples of a chunk are thus read before any
+    // output sample of it is written, which matters because with the Internal source the
+    // detector and the output share channels.
+    for (int start = 0; start < n; start += pelmar::kernelChunkLength)
     {
-        // Every detector sample of this index is read before any output sample of it is
-        // written: with the Internal source the detector and the output share channels.
-        float filtered[pelmar::sidechainChannelSlots] {};
-        float detectorPeak = 0.0f;
+        const int m = std::min (pelmar::kernelChunkLength, n - start);
 
-        for (int j = 0; j < nDet; ++j)
-        {
-            const float y = processSidechainCascade (j, detector.getSample (j, i));
-            filtered[j] = y;
-
-            if (std::abs (y) > detectorPeak)
-                detectorPeak = std::abs (y);
-        }
-
-        const float g = pelmar::advanceGainPath (detectorEnvelope, smoothedGainDb, detectorPeak, settings, coefficients);
-
-        if (smoothedGainDb < blockMinimumGainDb)
-            blockMinimumGainDb = smoothedGainDb;
-
-        const float wetGain = outputGain * g;
+        pelmar::runDetectorKernel (detectorState, detector.getArrayOfReadPointers(), nDet, start, m, settings, coefficients,
+                                   outputGain, routing == pelmar::OutputRouting::listen, chunk);
 
         for (int k = 0; k < procCh; ++k)
         {
-            const float x = mainIn.getSample (k, i);
-            const float delayed = processDelaySample (k, x, delaySamples);
-            float y;
+            // A channel without a line (none allocated yet, or more channels than lines)
+            // passes through undelayed. A mono sidechain feeds every channel's listen.
+            const bool hasLine = k < static_cast<int> (delayLines.size()) && ! delayLines[static_cast<size_t> (k)].empty();
+            pelmar::ChannelState channel { hasLine ? delayLines[static_cast<size_t> (k)].data() : nullptr,
+                                           delayLength, delayWriteIndex, delaySamples, inputPeak, outputPeak };
 
-            if (bypassOn)
-                y = x;
-            else if (listenOn && nDet >= 1)
-                y = filtered[std::min (k, nDet - 1)] * listenLevel; // a mono sidechain feeds every channel
-            else
-                y = delayed * wetGain;
-
-            mainOut.setSample (k, i, y);
-
-            if (std::abs (x) > inputPeak)
-                inputPeak = std::abs (x);
-
-            if (std::abs (y) > outputPeak)
-                outputPeak = std::abs (y);
+            pelmar::runChannelKernel (routing, channel, mainIn.getReadPointer (k) + start, mainOut.getWritePointer (k) + start,
+                                      chunk.wetGains, chunk.filtered[std::min (k, std::max (nDet - 1, 0))], m);
         }
-
-        for (int k = procCh; k < outCh; ++k)
-            mainOut.setSample (k, i, 0.0f);
 
         // The delay lines are written in every mode, so leaving bypass or listen resumes
         // with a filled history.
-        if (++delayWriteIndex >= delayLength)
-            delayWriteIndex = 0;
+        delayWriteIndex = static_cast<int> ((static_cast<juce::int64> (delayWriteIndex) + m) % delayLength);
     }
+
+    for (int channel = procCh; channel < outCh; ++channel)
+        mainOut.clear (channel, 0, n);
 
     // Channels beyond the main output (the sidechain's) carry nothing out.
     for (int channel = outCh; channel < buffer.getNumChannels(); ++channel)
@@ -175,14 +172,6 @@ void NewProjectAudioProcessor::updateSidechainFilters (double sampleRate, float 
     pelmar::designHighPass (highPassB, rate, cutoffs.highPassHz);
     pelmar::designLowPass (lowPassA, rate, cutoffs.lowPassHz);
     pelmar::designLowPass (lowPassB, rate, cutoffs.lowPassHz);
-}
-
-float NewProjectAudioProcessor::processSidechainCascade (int slot, float x) noexcept
-{
-    x = pelmar::processBiquadSample (highPassA, slot, x);
-    x = pelmar::processBiquadSample (highPassB, slot, x);
-    x = pelmar::processBiquadSample (lowPassA, slot, x);
-    return pelmar::processBiquadSample (lowPassB, slot, x);
 }
 
 void NewProjectAudioProcessor::resetSidechainFilters() noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExpanderGainPath.h"
 #include "SidechainBiquad.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -52,7 +53,6 @@ private:
     float readParameterValue (const char* parameterId) const noexcept;
 
     void updateSidechainFilters (double sampleRate, float highPassHz, float lowPassHz) noexcept;
-    float processSidechainCascade (int slot, float x) noexcept;
     void resetSidechainFilters() noexcept;
 
     void allocateDelayLines();
@@ -71,6 +71,14 @@ private:
     pelmar::SidechainBiquad lowPassB;
     float detectorEnvelope = 0.0f;
     float smoothedGainDb = 0.0f;
+
+    // What the filter sections and the gain path coefficients were last computed from.
+    double designedRate = -1.0;
+    float designedHighPass = 0.0f;
+    float designedLowPass = 0.0f;
+    double gainPathRate = -1.0;
+    float gainPathReleaseSeconds = 0.0f;
+    pelmar::GainPathCoefficients gainPathCoefficients;
 
 public:
     // Meters, written once at the end of every block on the audio thread and read by the

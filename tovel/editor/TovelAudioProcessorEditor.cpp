@@ -350,27 +350,34 @@ void TovelAudioProcessorEditor::paintPanel (juce::Graphics& g, const juce::Image
 
 void TovelAudioProcessorEditor::paintBackplate (juce::Graphics& g, juce::Rectangle<float> canvas)
 {
-    // Beside the 3:1 canvas the window stays black.
-    g.fillAll (juce::Colour (0xff000000));
-
     const auto& background = getBackgroundLayer();
+
+    // The black surround and the rescaled photograph are the same picture at a given size,
+    // and the meter and the lamp repaint over them 60 times a second: they are rendered
+    // once per size and copied after that.
+    backplateLayer.paint (g, getWidth(), getHeight(), [&] (juce::Graphics& layer)
+    {
+        // Beside the 3:1 canvas the window stays black.
+        layer.fillAll (juce::Colour (0xff000000));
+
+        if (! background.visible)
+            return;
+
+        const auto& b = background.bounds;
+        const juce::Rectangle<int> plate (juce::roundToInt (canvas.getX() + b.getX() * canvas.getWidth()),
+                                          juce::roundToInt (canvas.getY() + b.getY() * canvas.getHeight()),
+                                          juce::roundToInt (b.getWidth() * canvas.getWidth()),
+                                          juce::roundToInt (b.getHeight() * canvas.getHeight()));
+
+        layer.addTransform (juce::AffineTransform::rotation (background.rotation * degToRad,
+                                                             (float) plate.getX() + (float) plate.getWidth() / 2.0f,
+                                                             (float) plate.getY() + (float) plate.getHeight() / 2.0f));
+        layer.drawImageWithin (getBackplateImage(), plate.getX(), plate.getY(), plate.getWidth(), plate.getHeight(),
+                               juce::RectanglePlacement::stretchToFit);
+    });
 
     if (! background.visible)
         return;
-
-    const auto& b = background.bounds;
-    const juce::Rectangle<int> plate (juce::roundToInt (canvas.getX() + b.getX() * canvas.getWidth()),
-                                      juce::roundToInt (canvas.getY() + b.getY() * canvas.getHeight()),
-                                      juce::roundToInt (b.getWidth() * canvas.getWidth()),
-                                      juce::roundToInt (b.getHeight() * canvas.getHeight()));
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.addTransform (juce::AffineTransform::rotation (background.rotation * degToRad,
-                                                         (float) plate.getX() + (float) plate.getWidth() / 2.0f,
-                                                         (float) plate.getY() + (float) plate.getHeight() / 2.0f));
-        g.drawImageWithin (getBackplateImage(), plate.getX(), plate.getY(), plate.getWidth(), plate.getHeight(),
-                           juce::RectanglePlacement::stretchToFit);
-    }
 
     const auto texts = getValueBoxTexts();
     drawReadoutLayer (g, canvas, "hfReadout", texts.hf);

@@ -11,6 +11,8 @@
 #include "editor/TovelReadoutField.h"
 #include "engine/TovelAudioProcessor.h"
 
+#include "../../common/BraskCachedLayer.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -90,6 +92,9 @@ private:
     int clickCount = 0;
 
     std::function<double()> clock;
+
+    // The black surround and the backplate at the window's size, rendered once per size.
+    brask::CachedLayer backplateLayer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TovelAudioProcessorEditor)
 };

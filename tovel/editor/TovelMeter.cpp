@@ -47,6 +47,9 @@ juce::Colour rgbWithAlpha (juce::uint32 argb, float alpha)
 
 const juce::Colour transparent { 0x00000000u };
 
+// The needle's shadow lies this far right of and below the needle, in pixels.
+const juce::Point<float> needleShadowOffset { 0.75f, 1.05f };
+
 // Maps a code layer (canvas proportions) into a component that covers the control
 // rectangle `control` at size width x height.
 juce::Rectangle<float> mapLayer (juce::Rectangle<float> layer, juce::Rectangle<float> control, float width, float height)
@@ -113,6 +116,7 @@ float TovelMeter::getEasterEggSeconds() const
 
 void TovelMeter::timerCallback()
 {
+    const auto shownBefore = getShownState();
     const bool powerOn = readPowerOn();
     const float targetLight = powerOn ? 1.0f : 0.0f;
 
@@ -171,7 +175,33 @@ void TovelMeter::timerCallback()
     if (easterEggActive && getEasterEggSeconds() >= easterEggDuration)
         easterEggActive = false;
 
-    repaint();
+    repaintChanges (shownBefore);
+}
+
+TovelMeter::ShownState TovelMeter::getShownState() const
+{
+    return { getDrawnNeedleAngle(), backlightLevel, easterEggActive };
+}
+
+void TovelMeter::repaintChanges (const ShownState& before)
+{
+    const auto now = getShownState();
+
+    // The backlight and the hidden animation cover the whole window. (A change of power
+    // always moves the backlight in the same tick, so it repaints everything too.)
+    if (before.animating || now.animating || before.backlight != now.backlight)
+    {
+        repaint();
+        return;
+    }
+
+    // Otherwise only the needle can have moved: its old and its new place are repainted,
+    // and a needle at rest costs nothing. Everything else there paints the same pixels
+    // again. The area reaches to the meter's right edge, as a whole repaint does: JUCE
+    // blends the last column of a clip region a level darker when a translucent fill such
+    // as the backlight runs through it, and there the backlight does not.
+    if (before.needleAngle != now.needleAngle)
+        repaint (getNeedleArea (before.needleAngle).getUnion (getNeedleArea (now.needleAngle)).withRight (getWidth()));
 }
 
 juce::Rectangle<float> TovelMeter::mapLayerToMeterRect() const
@@ -351,14 +381,14 @@ float TovelMeter::getDrawnNeedleAngle() const
     return n;
 }
 
-void TovelMeter::drawNeedle (juce::Graphics& g, bool powerOn) const
+std::optional<TovelMeter::Needle> TovelMeter::makeNeedle (float drawnAngle) const
 {
     if (! isCodeLayerVisible ("vuNeedle"))
-        return;
+        return std::nullopt;
 
     const auto control = getControlRect ("meter");
     if (control.getWidth() <= 0.0f || control.getHeight() <= 0.0f)
-        return;
+        return std::nullopt;
 
     const float meterW = static_cast<float> (getWidth());
     const float meterH = static_cast<float> (getHeight());
@@ -368,7 +398,7 @@ void TovelMeter::drawNeedle (juce::Graphics& g, bool powerOn) const
     const float nh = layer.getHeight();
     const juce::Point<float> pivot (layer.getX() + 0.5f * nw, layer.getY() + nh);
 
-    const float theta = getDrawnNeedleAngle() + getCodeLayerRotation ("vuNeedle") * degToRad;
+    const float theta = drawnAngle + getCodeLayerRotation ("vuNeedle") * degToRad;
 
     const float length = 0.96f * nh;
     const float base = std::max (0.135f * nw, 0.72f);
@@ -377,22 +407,47 @@ void TovelMeter::drawNeedle (juce::Graphics& g, bool powerOn) const
     const juce::Point<float> normal (-direction.y, direction.x);
     const auto tip = pivot + direction * length;
 
-    juce::Path needle;
-    needle.startNewSubPath (pivot + normal * base);
-    needle.lineTo (tip + normal * tipHalf);
-    needle.lineTo (tip - normal * tipHalf);
-    needle.lineTo (pivot - normal * base);
-    needle.closeSubPath();
+    Needle needle;
+    needle.outline.startNewSubPath (pivot + normal * base);
+    needle.outline.lineTo (tip + normal * tipHalf);
+    needle.outline.lineTo (tip - normal * tipHalf);
+    needle.outline.lineTo (pivot - normal * base);
+    needle.outline.closeSubPath();
+
+    needle.highlight = { pivot + normal * (0.46f * base), tip + normal * (0.42f * tipHalf) };
+    needle.highlightWidth = std::max (0.0024f * meterH, 0.42f);
+    return needle;
+}
+
+juce::Rectangle<int> TovelMeter::getNeedleArea (float drawnAngle) const
+{
+    const auto needle = makeNeedle (drawnAngle);
+
+    if (! needle)
+        return {};
+
+    // The body, its shadow, and a margin for the anti-aliased edges and the highlight line.
+    const auto body = needle->outline.getBounds();
+    return body.getUnion (body.translated (needleShadowOffset.x, needleShadowOffset.y))
+               .expanded (needle->highlightWidth + 2.0f)
+               .getSmallestIntegerContainer();
+}
+
+void TovelMeter::drawNeedle (juce::Graphics& g, bool powerOn) const
+{
+    const auto needle = makeNeedle (getDrawnNeedleAngle());
+
+    if (! needle)
+        return;
 
     const float strength = powerOn ? 0.92f : 0.8f;
 
     g.setColour (rgbWithAlpha (0xff000000, 0.28f * strength));
-    g.fillPath (needle, juce::AffineTransform::translation (0.75f, 1.05f));
+    g.fillPath (needle->outline, juce::AffineTransform::translation (needleShadowOffset));
 
     g.setColour (rgbWithAlpha (0xff11100e, strength));
-    g.fillPath (needle);
+    g.fillPath (needle->outline);
 
     g.setColour (rgbWithAlpha (0xff766d5a, 0.26f * strength));
-    g.drawLine (juce::Line<float> (pivot + normal * (0.46f * base), tip + normal * (0.42f * tipHalf)),
-                std::max (0.0024f * meterH, 0.42f));
+    g.drawLine (needle->highlight, needle->highlightWidth);
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class TovelAudioProcessor;
 
@@ -14,7 +15,9 @@ class TovelAudioProcessor;
 // Every 16 ms the timer reads the processor's meters and the raw `meter` and `power`
 // values, moves the needle with mode- and direction-dependent ballistics and glides the
 // backlight. The animations advance by a fixed 1/60 s per tick, so a late timer slows the
-// needle down instead of making it jump.
+// needle down instead of making it jump. A tick repaints what it changed: the whole meter
+// while the backlight glides or the hidden animation runs, otherwise the needle's old and
+// new place, and nothing while the needle rests.
 class TovelMeter : public juce::Component,
                    public juce::Timer
 {
@@ -63,6 +66,27 @@ public:
     static constexpr float easterEggDuration = 4.35f;
 
 private:
+    // What a paint shows that a tick can change.
+    struct ShownState
+    {
+        float needleAngle;
+        float backlight;
+        bool animating;
+    };
+
+    // The needle at a drawn angle, in the meter's coordinates.
+    struct Needle
+    {
+        juce::Path outline;
+        juce::Line<float> highlight;
+        float highlightWidth = 0.0f;
+    };
+
+    ShownState getShownState() const;
+    void repaintChanges (const ShownState& before);
+    std::optional<Needle> makeNeedle (float drawnAngle) const;
+    juce::Rectangle<int> getNeedleArea (float drawnAngle) const;
+
     bool readPowerOn() const noexcept;
     void drawBacklight (juce::Graphics& g) const;
     void drawEasterEggScale (juce::Graphics& g) const;

@@ -33,13 +33,16 @@ TovelPowerLed::~TovelPowerLed()
 
 void TovelPowerLed::timerCallback()
 {
+    const float shown = currentBrightness;
     const float tau = targetBrightness > currentBrightness ? lightingTau : darkeningTau;
     currentBrightness += (1.0f - std::exp (-tickSeconds / tau)) * (targetBrightness - currentBrightness);
 
     if (std::abs (targetBrightness - currentBrightness) < snapDistance)
         currentBrightness = targetBrightness;
 
-    repaint();
+    // A lamp at rest looks the same on every tick, so only a change is repainted.
+    if (currentBrightness != shown)
+        repaint();
 }
 
 void TovelPowerLed::paint (juce::Graphics& g)

@@ -4,7 +4,8 @@
 
 // The red power lamp. Its brightness glides towards `targetBrightness` on a 16 ms timer:
 // quickly when lighting, slowly when going dark, like a filament cooling down. A red glow
-// is drawn under the dark lamp photograph, and the lit photograph fades in over it.
+// is drawn under the dark lamp photograph, and the lit photograph fades in over it. It is
+// repainted while the brightness changes.
 class TovelPowerLed : public juce::Component,
                       public juce::Timer
 {

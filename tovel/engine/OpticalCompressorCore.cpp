@@ -1,6 +1,7 @@
 #include "OpticalCompressorCore.h"
 
 #include "ColourationPath.h"
+#include "CoreKernels.h"
 #include "Detector.h"
 #include "Ramps.h"
 #include "TransferCurve.h"
@@ -88,6 +89,7 @@ void OpticalCompressorCore::prepareCore (double rate, int channelCount) noexcept
         gainTable[i] = std::pow (10.0f, (-(static_cast<float> (i) * 0.01f)) * 0.05f);
 
     cachedPeakReduction = -1.0f;
+    coefficientsValid = false;
     resetCore();
 }
 
@@ -133,12 +135,31 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
 
     rebuildTransferTableIfNeeded (std::clamp (controls.peakReduction, 0.0f, 100.0f), controls.limitMode);
 
-    const BlockCoefficients b = computeBlockCoefficients (*this, controls);
+    // The coefficients depend on the controls and the prepared rate alone; blocks that
+    // repeat the controls (nearly all) keep what the last one computed.
+    if (! (coefficientsValid && controls.peakReduction == coefficientsControls.peakReduction
+           && controls.gain == coefficientsControls.gain && controls.emphasis == coefficientsControls.emphasis
+           && controls.mix == coefficientsControls.mix && controls.limitMode == coefficientsControls.limitMode))
+    {
+        blockCoefficients = computeBlockCoefficients (*this, controls);
+        coefficientsControls = controls;
+        coefficientsValid = true;
+    }
+
+    const BlockCoefficients b = blockCoefficients;
     const bool wetOnly = b.mix >= 0.999999f;
     const float mix = b.mix;
     const bool useSidechain = sidechainData != nullptr && sidechainChannels > 0;
 
     double sum = 0.0;
+
+    // The block runs in chunks: the detectors and the cell over every sample of the chunk,
+    // then the audio path. All detector samples of a chunk are read before any output
+    // sample of it is written, so without a sidechain the detector hears the unprocessed
+    // input.
+    constexpr int chunkLength = kernels::chunkLength;
+    float targets[maxChannels][chunkLength], gains[chunkLength], reductions[chunkLength], cellReductions[chunkLength];
+    float dry[maxChannels][chunkLength];
 
     if (count == 2)
     {
@@ -154,31 +175,37 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
             detectRight = sidechainData[std::min (sidechainChannels - 1, 1)];
         }
 
-        for (int i = 0; i < n; ++i)
+        for (int start = 0; start < n; start += chunkLength)
         {
-            // The detector reads its samples before the output overwrites them, so without
-            // a sidechain it hears the unprocessed input.
-            const float xL = left[i];
-            const float xR = right[i];
-            const float tL = detectorSample (*this, detectLeft[i], channels[0], b);
-            const float tR = detectorSample (*this, detectRight[i], channels[1], b);
+            const int m = std::min (chunkLength, n - start);
 
-            updateOpticalCell (linkedCell, std::max (tL, tR), b);
-            const float gr = linkedCell.gainReduction;
-            const float g = gainFromTable (gr);
+            std::copy (left + start, left + start + m, dry[0]);
+            std::copy (right + start, right + start + m, dry[1]);
+            kernels::detectChunk (*this, useSidechain ? detectLeft + start : dry[0], channels[0], b, targets[0], m);
+            kernels::detectChunk (*this, useSidechain ? detectRight + start : dry[1], channels[1], b, targets[1], m);
 
-            float yL = audioPathSample (*this, xL, channels[0], b, gr, g);
-            float yR = audioPathSample (*this, xR, channels[1], b, gr, g);
-
-            if (! wetOnly)
+            for (int i = 0; i < m; ++i)
             {
-                yL = xL + (yL - xL) * mix;
-                yR = xR + (yR - xR) * mix;
+                updateOpticalCell (linkedCell, std::max (targets[0][i], targets[1][i]), b);
+                reductions[i] = linkedCell.gainReduction;
             }
 
-            left[i] = yL;
-            right[i] = yR;
-            sum += static_cast<double> (yL) * static_cast<double> (yL) + static_cast<double> (yR) * static_cast<double> (yR);
+            for (int i = 0; i < m; ++i)
+                gains[i] = gainFromTable (reductions[i]);
+
+            // The channels' own cells are not touched on this path.
+            for (int c = 0; c < 2; ++c)
+            {
+                std::fill (cellReductions, cellReductions + m, channels[c].cell.gainReduction);
+                kernels::colourChunk (*this, dry[c], channelData[c] + start, channels[c], b, reductions, gains, cellReductions, m, wetOnly, mix);
+            }
+
+            for (int i = 0; i < m; ++i)
+            {
+                const float yL = left[start + i];
+                const float yR = right[start + i];
+                sum += static_cast<double> (yL) * static_cast<double> (yL) + static_cast<double> (yR) * static_cast<double> (yR);
+            }
         }
 
         return sum;
@@ -190,20 +217,26 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
         const float* detect = useSidechain ? sidechainData[std::min (sidechainChannels - 1, c)] : x;
         auto& state = channels[c];
 
-        for (int i = 0; i < n; ++i)
+        for (int start = 0; start < n; start += chunkLength)
         {
-            const float x0 = x[i];
-            const float t = detectorSample (*this, detect[i], state, b);
-            updateOpticalCell (state.cell, t, b);
-            const float gr = state.cell.gainReduction;
+            const int m = std::min (chunkLength, n - start);
 
-            float y = audioPathSample (*this, x0, state, b, gr, gainFromTable (gr));
+            std::copy (x + start, x + start + m, dry[0]);
+            kernels::detectChunk (*this, useSidechain ? detect + start : dry[0], state, b, targets[0], m);
 
-            if (! wetOnly)
-                y = x0 + (y - x0) * mix;
+            for (int i = 0; i < m; ++i)
+            {
+                updateOpticalCell (state.cell, targets[0][i], b);
+                reductions[i] = state.cell.gainReduction;
+            }
 
-            x[i] = y;
-            sum += static_cast<double> (y) * static_cast<double> (y);
+            for (int i = 0; i < m; ++i)
+                gains[i] = gainFromTable (reductions[i]);
+
+            kernels::colourChunk (*this, dry[0], x + start, state, b, reductions, gains, reductions, m, wetOnly, mix);
+
+            for (int i = 0; i < m; ++i)
+                sum += static_cast<double> (x[start + i]) * static_cast<double> (x[start + i]);
         }
     }
 

@@ -81,6 +81,12 @@ public:
     float cachedPeakReduction = -1.0f; // peak reduction the transfer table holds; -1 = none
     bool cachedLimitMode = false;
 
+    // The last block's coefficients and the controls they were computed from; prepareCore
+    // marks them stale.
+    BlockCoefficients blockCoefficients;
+    CoreControls coefficientsControls;
+    bool coefficientsValid = false;
+
 private:
     void rebuildTransferTableIfNeeded (float peakReduction, bool limitMode) noexcept;
 };

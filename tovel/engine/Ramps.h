@@ -1,19 +1,21 @@
 #pragma once
 
-#include <algorithm>
+#include "Float4.h"
 
 namespace tovel
 {
-// Clamps t to 0..1 (negative values, and only those, give 0).
-inline float saturate01 (float t) noexcept
+// Clamps t to 0..1 (negative values, and only those, give 0). For floats and Float4s.
+template <typename T>
+inline T saturate01 (T t) noexcept
 {
-    return t < 0.0f ? 0.0f : std::min (t, 1.0f);
+    return select (t < 0.0f, T {}, minimum (t, T {} + 1.0f));
 }
 
 // Smoothstep of the saturated argument: 0 below 0, 1 above 1, flat at both ends.
-inline float smoothStep01 (float t) noexcept
+template <typename T>
+inline T smoothStep01 (T t) noexcept
 {
-    const float s = saturate01 (t);
+    const T s = saturate01 (t);
     return s * s * (3.0f - 2.0f * s);
 }
 

@@ -1,6 +1,7 @@
 #include "AllocationCounter.h"
 #include "WindowTestSupport.h"
 
+#include "editor/PelmarPanelImage.h"
 #include "editor/PelmarPanelPainting.h"
 #include "engine/PelmarParameters.h"
 
@@ -93,6 +94,63 @@ TEST (EditorSnapshot, WithoutThePictureThePanelIsADarkVerticalGradient)
 
     // 0x80 darkened by black at alpha 26.
     EXPECT_NEAR (withPicture.getPixelAt (5, 746).getRed(), 0x80 * (255 - 26) / 255, 2);
+}
+
+namespace
+{
+// The pixels of `area` in which two images differ.
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int count = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+    return count;
+}
+} // namespace
+
+TEST (EditorSnapshot, TheCachedPanelPaintsExactlyWhatPaintingItDirectlyPaints)
+{
+    const auto picture = pelmar::loadPanelImage();
+    ASSERT_TRUE (picture.isValid());
+
+    // Window widths with their display scales: the cache is kept at the physical resolution.
+    const std::pair<int, float> cases[] = { { 360, 1.0f }, { 500, 1.0f }, { 503, 1.0f }, { 760, 1.0f }, { 500, 2.0f } };
+
+    for (const auto& [width, scale] : cases)
+    {
+        SCOPED_TRACE (juce::String (width) + " pixels wide at scale " + juce::String (scale));
+        const auto height = pelmar::sizing::heightForWidth (width);
+        auto newWindow = [&] { return juce::Image (juce::Image::RGB, juce::roundToInt ((float) width * scale),
+                                                   juce::roundToInt ((float) height * scale), true); };
+
+        auto direct = newWindow();
+        {
+            juce::Graphics g (direct);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            pelmar::paintPanel (g, width, height, picture);
+        }
+
+        pelmar::PanelPaintCache cache;
+
+        // The first paint renders the cache, the later ones only copy from it: a full paint,
+        // and the repaint of a dial-sized area as a window's update would ask for.
+        for (const auto clip : { juce::Rectangle<int> (width, height), juce::Rectangle<int> (width, height),
+                                 juce::Rectangle<int> (36, 140, width / 2, width / 2 + 3) })
+        {
+            auto cached = newWindow();
+            {
+                juce::Graphics g (cached);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.reduceClipRegion (clip);
+                cache.paint (g, width, height, picture);
+            }
+
+            EXPECT_EQ (differingPixels (direct, cached, (clip.toFloat() * scale).getSmallestIntegerContainer()), 0);
+        }
+    }
 }
 
 TEST (EditorSnapshot, OpeningAndClosingTwentyTimesLeaksNothing)

@@ -2,11 +2,18 @@
 # snapshots and the open/close leak check.
 brask_add_plugin_test(pelmar_window_tests Pelmar
     AboutPanelTest.cpp
-    AllocationCounter.cpp
+    ../../AllocationCounter.cpp
     EditorControlsTest.cpp
     EditorSizingTest.cpp
     EditorSnapshotTest.cpp
     WindowTestSupport.cpp)
+
+# Fifty editors opened and closed while audio runs; it counts the messages timers send, so
+# it runs without a display.
+brask_add_headless_plugin_test(pelmar_lifetime_tests Pelmar
+    ../../AllocationCounter.cpp
+    EditorLifetimeTest.cpp
+    GuiTestEnvironment.cpp)
 
 # Renders the editor in a demonstration state to a PNG: tools/snapshot-pelmar.sh runs it.
 add_executable(pelmar_editor_snapshot PelmarEditorSnapshot.cpp)

@@ -84,6 +84,8 @@ TEST (PelmarDelay, OutputIsTheInputOfTheDelayInSamplesEarlier)
     const Case cases[] = {
         { 44100.0, 20.0f, 882 }, { 48000.0, 20.0f, 960 }, { 48000.0, 0.1f, 5 },
         { 44100.0, 0.0f, 0 }, { 44100.0, 10.0f, 441 }, { 8000.0, 0.1f, 1 },
+        // Lines shorter than a block (84 samples at 4 kHz).
+        { 4000.0, 20.0f, 80 }, { 4000.0, 5.0f, 20 }, { 4000.0, 0.0f, 0 },
     };
 
     for (const auto& c : cases)

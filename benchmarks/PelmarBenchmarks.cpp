@@ -1,0 +1,77 @@
+// Cost of Pelmar's processBlock per frame in its operating regimes.
+
+#include "PluginBenchmarkRig.h"
+
+#include "engine/PelmarAudioProcessor.h"
+#include "engine/PelmarParameters.h"
+
+namespace
+{
+using brask::bench::Regime;
+using brask::bench::setParameter;
+
+float gainReduction (juce::AudioProcessor& p)
+{
+    return static_cast<NewProjectAudioProcessor&> (p).gainReductionDb.load (std::memory_order_relaxed);
+}
+
+// Threshold -24 dB with 30 dB of range: the programme's level swing takes the detector
+// above and below the threshold, so the gain keeps moving.
+void expander (juce::AudioProcessor& p)
+{
+    setParameter (p, pelmar::ParamIDs::threshold, -6.0f);
+    setParameter (p, pelmar::ParamIDs::range, 30.0f);
+    setParameter (p, pelmar::ParamIDs::output, 0.0f);
+    setParameter (p, pelmar::ParamIDs::highPass, 60.0f);
+    setParameter (p, pelmar::ParamIDs::lowPass, 8000.0f);
+    setParameter (p, pelmar::ParamIDs::release, 1.0f);
+}
+
+std::vector<Regime> pelmarRegimes()
+{
+    Regime expanding { "expanding", expander };
+    expanding.gainReductionMeter = gainReduction;
+
+    Regime ducking = expanding;
+    ducking.name = "ducking";
+    ducking.configure = [] (juce::AudioProcessor& p)
+    {
+        expander (p);
+        setParameter (p, pelmar::ParamIDs::ducking, 1.0f);
+    };
+
+    Regime listen = expanding;
+    listen.name = "listen";
+    listen.configure = [] (juce::AudioProcessor& p)
+    {
+        expander (p);
+        setParameter (p, pelmar::ParamIDs::listen, 1.0f);
+    };
+
+    Regime delay = expanding;
+    delay.name = "delay-20ms";
+    delay.configure = [] (juce::AudioProcessor& p)
+    {
+        expander (p);
+        setParameter (p, pelmar::ParamIDs::delay, 20.0f);
+    };
+
+    // The sidechain bus carries a burst train; the expander opens on every burst.
+    Regime external = expanding;
+    external.name = "external-sidechain";
+    external.sidechain = true;
+    external.configure = [] (juce::AudioProcessor& p)
+    {
+        expander (p);
+        setParameter (p, pelmar::ParamIDs::source, 1.0f);
+    };
+
+    return { expanding, ducking, listen, delay, external };
+}
+
+const bool registered = []
+{
+    brask::bench::registerRegimes ("pelmar", pelmarRegimes(), [] { return std::make_unique<NewProjectAudioProcessor>(); });
+    return true;
+}();
+} // namespace

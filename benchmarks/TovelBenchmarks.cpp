@@ -1,0 +1,79 @@
+// Cost of Tovel's processBlock per frame in its operating regimes.
+
+#include "PluginBenchmarkRig.h"
+
+#include "engine/TovelAudioProcessor.h"
+#include "engine/TovelParameters.h"
+
+namespace
+{
+using brask::bench::Regime;
+using brask::bench::setParameter;
+
+// Knob choices hold "Min" at index 0, so knob value v is index v + 1.
+void setKnob (juce::AudioProcessor& p, const char* id, int value)
+{
+    setParameter (p, id, static_cast<float> (value + 1));
+}
+
+float gainReduction (juce::AudioProcessor& p)
+{
+    return static_cast<TovelAudioProcessor&> (p).gainReductionDb.load (std::memory_order_relaxed);
+}
+
+std::vector<Regime> tovelRegimes()
+{
+    std::vector<Regime> regimes;
+
+    for (const bool limit : { false, true })
+    {
+        const std::string mode = limit ? "limit" : "comp";
+
+        // Peak reduction 30 on the full-scale programme holds the cell between about 5 and
+        // 15 dB of gain reduction in both modes.
+        const auto configure = [limit] (juce::AudioProcessor& p)
+        {
+            setKnob (p, tovel::ParamIDs::peakReduct, 30);
+            setKnob (p, tovel::ParamIDs::gain, 50);
+            setParameter (p, tovel::ParamIDs::compLimit, limit ? 1.0f : 0.0f);
+            setParameter (p, tovel::ParamIDs::emphasis, 0.0f);
+            setParameter (p, tovel::ParamIDs::mix, 100.0f);
+        };
+
+        Regime compressing { mode + "-compressing", configure };
+        compressing.gainReductionMeter = gainReduction;
+        regimes.push_back (compressing);
+
+        // A second of full-scale programme, then half a second 40 dB down, over and over:
+        // the timed blocks are the cell letting go.
+        Regime releasing = compressing;
+        releasing.name = mode + "-releasing";
+        releasing.peak = 0.01f;
+        releasing.loadSeconds = 1.0;
+        releasing.timedSeconds = 0.5;
+        regimes.push_back (releasing);
+
+        Regime silence = compressing;
+        silence.name = mode + "-silence";
+        silence.peak = 0.0f;
+        regimes.push_back (silence);
+
+        Regime powerOff = compressing;
+        powerOff.name = mode + "-power-off";
+        powerOff.configure = [configure] (juce::AudioProcessor& p)
+        {
+            configure (p);
+            setParameter (p, tovel::ParamIDs::power, 0.0f);
+        };
+        regimes.push_back (powerOff);
+    }
+
+    return regimes;
+}
+
+const bool registered = []
+{
+    brask::bench::registerRegimes ("tovel", tovelRegimes(), [] { return std::make_unique<TovelAudioProcessor>(); });
+    return true;
+}();
+} // namespace

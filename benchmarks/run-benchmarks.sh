@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Builds the benchmark suite (Release, in build/bench), runs the plug-in benchmarks and the
+# juce::dsp references in alternating rounds, keeps each benchmark's fastest round, and
+# prints the cost per frame with the ratios Tovel / juce::dsp::Compressor and
+# Pelmar / juce::dsp::NoiseGate for every rate, block size and channel count.
+#
+# Usage: benchmarks/run-benchmarks.sh [rounds] [google-benchmark arguments...]
+#   rounds       how many times every benchmark runs (default 3); the minimum counts,
+#                which keeps load from other processes out of the figures
+#   arguments    passed to every benchmark executable, e.g. --benchmark_min_time=0.5 or
+#                --benchmark_filter=48000/512/stereo
+#
+# Environment: BRASK_BENCH_JOBS (parallel build jobs, default 4), BRASK_BENCH_NO_BUILD=1
+# to skip the build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+rounds="${1:-3}"
+shift || true
+
+build="build/bench"
+export CCACHE_BASEDIR="$PWD"
+
+if [[ "${BRASK_BENCH_NO_BUILD:-0}" != 1 ]]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRASK_BUILD_TESTS=OFF -DBRASK_BUILD_BENCHMARKS=ON > /dev/null
+    cmake --build "$build" --parallel "${BRASK_BENCH_JOBS:-4}" \
+        --target tovel_benchmarks pelmar_benchmarks juce_reference_benchmarks > /dev/null
+fi
+
+executables=(
+    "$build/benchmarks/juce_reference_benchmarks_artefacts/Release/juce_reference_benchmarks"
+    "$build/benchmarks/tovel_benchmarks"
+    "$build/benchmarks/pelmar_benchmarks"
+)
+
+results="$(mktemp)"
+trap 'rm -f "$results"' EXIT
+
+for ((round = 1; round <= rounds; ++round)); do
+    echo "round $round of $rounds" >&2
+    for exe in "${executables[@]}"; do
+        "$exe" --benchmark_format=csv --benchmark_min_time=0.2 "$@" 2> /dev/null >> "$results"
+    done
+done
+
+# CSV rows: name, iterations, real_time, cpu_time, time_unit, ..., then the user counters
+# named in each header line; per_frame is in seconds. Each output line gets a sort key
+# (rate, block, channels, group, name) that sort orders and cut removes.
+printf "%-20s %-28s %10s %10s %7s %7s\n" "format" "benchmark" "ns/frame" "ref" "ratio" "GR dB"
+awk -F, '
+    function unquote(s) { gsub(/"/, "", s); return s }
+    /^name,/ {
+        for (i = 1; i <= NF; ++i) column[unquote($i)] = i
+        next
+    }
+    /^"/ {
+        name = unquote($1)
+        ns = $(column["per_frame"]) * 1e9
+        gr = ("gr_dB" in column) ? $(column["gr_dB"]) : ""
+        if (!(name in best) || ns < best[name]) { best[name] = ns; reduction[name] = gr }
+    }
+    END {
+        yardstick["tovel"] = "compressor"; yardstick["pelmar"] = "noisegate"
+        group["juce"] = 0; group["tovel"] = 1; group["pelmar"] = 2
+        for (name in best) {
+            split(name, part, "/")
+            if (part[1] == "juce") reference[part[2] "/" part[3] "/" part[4] "/" part[5]] = best[name]
+        }
+        for (name in best) {
+            split(name, part, "/")
+            plugin = part[1]
+            format = part[3] "/" part[4] "/" part[5]
+            key = sprintf ("%06d %04d %s %d %s\t", part[3], part[4], part[5], group[plugin], part[2])
+            if (plugin == "juce") {
+                printf "%s%-20s %-28s %10.2f\n", key, format, plugin "/" part[2], best[name]
+            } else {
+                ref = reference[yardstick[plugin] "/" format]
+                printf "%s%-20s %-28s %10.2f %10.2f %7.2f %7.2f\n", key, format, plugin "/" part[2], best[name], ref,
+                    (ref > 0 ? best[name] / ref : 0), reduction[name]
+            }
+        }
+    }
+' "$results" | sort | cut -f2-

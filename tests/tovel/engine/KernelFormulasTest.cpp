@@ -1,0 +1,183 @@
+// The block kernels compute what the per-sample path computes: formula by formula, four
+// lanes against four single samples, and the whole core against a sample-by-sample run.
+
+#include "EngineTestSignals.h"
+#include "ProgramMaterial.h"
+
+#include "engine/ColourationFormulas.h"
+#include "engine/ColourationPath.h"
+#include "engine/Detector.h"
+#include "engine/DetectorFormulas.h"
+#include "engine/OpticalCell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace
+{
+using namespace tovel;
+using namespace tovel::colouration;
+using tovel::testing::controlsFor;
+
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof a) == 0;
+}
+
+// Four-lane result against the scalar results, bit for bit.
+template <typename FourLanes, typename OneLane>
+void expectLanesMatch (const char* what, const Float4& out, FourLanes&&, OneLane&& scalar, const float (&inputs)[4])
+{
+    for (int lane = 0; lane < 4; ++lane)
+        EXPECT_TRUE (sameBits (out[lane], scalar (lane))) << what << " lane " << lane << " input " << inputs[lane] << ": "
+                                                          << out[lane] << " vs " << scalar (lane);
+}
+
+TEST (TovelKernelFormulas, FourLanesGiveTheBitsOfFourSingleSamples)
+{
+    OpticalCompressorCore core;
+    core.prepareCore (48000.0, 2);
+
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+
+    for (const auto& controls : { controlsFor (30, 50), controlsFor (100, 100, true), controlsFor (70, 20, false, 60, 40),
+                                  controlsFor (45, 65, true, 100) })
+    {
+        const auto b = computeBlockCoefficients (core, controls);
+
+        for (int round = 0; round < 2000; ++round)
+        {
+            // Lanes that mostly share a table segment, and sometimes straddle one.
+            const float spread = round % 3 == 0 ? 1.0f : 0.01f;
+            const float centre = 1.5f * unit (random);
+            float v[4], w[4], y[4], z[4];
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                v[lane] = centre + spread * unit (random);
+                w[lane] = 1.5f * unit (random) - 0.75f;
+                y[lane] = 0.3f * unit (random);
+                z[lane] = 20.0f * unit (random);
+            }
+
+            const Float4 V = load4 (v), W = load4 (w), Y = load4 (y), Z = load4 (z);
+            const auto check = [&] (const char* what, Float4 out, auto scalar) { expectLanesMatch (what, out, 0, scalar, v); };
+
+            check ("inputSaturation", inputSaturation (W, b), [&] (int k) { return inputSaturation (w[k], b); });
+            check ("secondHarmonicFactor", secondHarmonicFactor (V), [&] (int k) { return secondHarmonicFactor (v[k]); });
+            check ("gainedSignal", gainedSignal (W, V, Z, Y, b), [&] (int k) { return gainedSignal (w[k], v[k], z[k], y[k], b); });
+            check ("tubeTerm", tubeTerm (W * 8.0f, b), [&] (int k) { return tubeTerm (w[k] * 8.0f, b); });
+            check ("tubeShare", tubeShare (Z, b), [&] (int k) { return tubeShare (z[k], b); });
+            check ("tubeLevelMatched", tubeLevelMatched (W, V, Y), [&] (int k) { return tubeLevelMatched (w[k], v[k], y[k]); });
+            check ("outputSaturation", outputSaturation (W * 4.0f, b), [&] (int k) { return outputSaturation (w[k] * 4.0f, b); });
+            check ("lowFrequencyHarmonics", lowFrequencyHarmonics (W, Y * 0.02f, V, b),
+                   [&] (int k) { return lowFrequencyHarmonics (w[k], y[k] * 0.02f, v[k], b); });
+            check ("trebleHarmonic", trebleHarmonic (W, Y * 0.02f, V, Y, b),
+                   [&] (int k) { return trebleHarmonic (w[k], y[k] * 0.02f, v[k], y[k], b); });
+            check ("slowOscillatorTerm", slowOscillatorTerm (Y * 0.1f, W, V, Z), [&] (int k) { return slowOscillatorTerm (y[k] * 0.1f, w[k], v[k], z[k]); });
+            check ("toneAmounts", toneAmounts (V).midBand, [&] (int k) { return toneAmounts (v[k]).midBand; });
+            check ("noiseAmount", noiseAmount (V, Y), [&] (int k) { return noiseAmount (v[k], y[k]); });
+
+            const auto input = detection::powerInput (W, Y, V * 0.1f, Y * 0.2f, V * 0.3f, b);
+            check ("powerInput", input.power, [&] (int k) { return detection::powerInput (w[k], y[k], v[k] * 0.1f, y[k] * 0.2f, v[k] * 0.3f, b).power; });
+            check ("transferTarget", detection::transferTarget (core.transferTable, V, Y),
+                   [&] (int k) { return detection::transferTarget (core.transferTable, v[k], y[k]); });
+        }
+    }
+}
+
+TEST (TovelKernelFormulas, TreblePowerFollowsTheLibrary)
+{
+    // A few parts in a million even where the power is 1e-7 (y = 0.001, far below what the
+    // treble term meets): single-precision rounding of the exponent sets the limit.
+    for (float y = 0.001f; y < 1.0f; y *= 1.001f)
+        ASSERT_NEAR (power24 (y), std::pow (y, 2.4f), 2e-6f * std::pow (y, 2.4f)) << y;
+
+    EXPECT_EQ (power24 (1.0f), 1.0f);
+}
+
+// The core's chunked kernels against the per-sample functions run one sample at a time,
+// the way the model describes them, for the linked stereo and the single-channel paths.
+TEST (TovelKernelFormulas, BlockKernelsEqualTheSampleBySamplePath)
+{
+    struct Case
+    {
+        const char* name;
+        double rate;
+        int channels;
+        CoreControls controls;
+    };
+
+    const Case cases[] = {
+        { "comp stereo 48k", 48000.0, 2, controlsFor (30, 50) },
+        { "limit stereo 96k", 96000.0, 2, controlsFor (90, 75, true, 40, 70) },
+        { "comp mono 44.1k", 44100.0, 1, controlsFor (60, 30, false, 100) },
+        { "limit mono 48k", 48000.0, 1, controlsFor (50, 55, true) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OpticalCompressorCore blockwise;
+        blockwise.prepareCore (c.rate, c.channels);
+        OpticalCompressorCore samplewise = blockwise;
+
+        const int length = 6000;
+        std::vector<std::vector<float>> signal;
+        for (int ch = 0; ch < c.channels; ++ch)
+            signal.push_back (brask::material::programme (c.rate, length, ch));
+        auto processed = signal;
+
+        // Blocks of uneven length, so chunks end everywhere.
+        for (int start = 0, block = 0; start < length; ++block)
+        {
+            const int n = std::min (length - start, 1 + (block * 97) % 300);
+            float* channels[2] = { processed[0].data() + start, c.channels > 1 ? processed[1].data() + start : nullptr };
+            blockwise.processCoreBlock (channels, c.channels, n, c.controls);
+            start += n;
+        }
+
+        // The same samples one by one. The transfer table is built by the first block.
+        float* none[2] = { nullptr, nullptr };
+        samplewise.processCoreBlock (none, c.channels, 0, c.controls);
+        const auto b = computeBlockCoefficients (samplewise, c.controls);
+        const bool wetOnly = b.mix >= 0.999999f;
+
+        for (int i = 0; i < length; ++i)
+        {
+            float expected[2] = {};
+
+            if (c.channels == 2)
+            {
+                const float xL = signal[0][static_cast<size_t> (i)];
+                const float xR = signal[1][static_cast<size_t> (i)];
+                const float tL = detectorSample (samplewise, xL, samplewise.channels[0], b);
+                const float tR = detectorSample (samplewise, xR, samplewise.channels[1], b);
+                updateOpticalCell (samplewise.linkedCell, std::max (tL, tR), b);
+                const float gr = samplewise.linkedCell.gainReduction;
+                const float g = samplewise.gainFromTable (gr);
+                expected[0] = audioPathSample (samplewise, xL, samplewise.channels[0], b, gr, g);
+                expected[1] = audioPathSample (samplewise, xR, samplewise.channels[1], b, gr, g);
+            }
+            else
+            {
+                const float x = signal[0][static_cast<size_t> (i)];
+                const float t = detectorSample (samplewise, x, samplewise.channels[0], b);
+                updateOpticalCell (samplewise.channels[0].cell, t, b);
+                const float gr = samplewise.channels[0].cell.gainReduction;
+                expected[0] = audioPathSample (samplewise, x, samplewise.channels[0], b, gr, samplewise.gainFromTable (gr));
+            }
+
+            for (int ch = 0; ch < c.channels; ++ch)
+            {
+                const float x = signal[static_cast<size_t> (ch)][static_cast<size_t> (i)];
+                const float y = wetOnly ? expected[ch] : x + (expected[ch] - x) * b.mix;
+                ASSERT_TRUE (sameBits (processed[static_cast<size_t> (ch)][static_cast<size_t> (i)], y))
+                    << "sample " << i << " channel " << ch << ": " << processed[static_cast<size_t> (ch)][static_cast<size_t> (i)] << " vs " << y;
+            }
+        }
+    }
+}
+} // namespace

@@ -34,6 +34,66 @@ jobs="${BRASK_JOBS:-$(nproc)}"
 root="$PWD"
 builds="${BRASK_BUILD_ROOT:-build}"
 
+# The sanitizer runtimes of clang 22 need clang 22's own symbolizer: an older llvm-symbolizer
+# earlier on the PATH cannot read their requests, and without function names the suppressions
+# in tests/sanitizers never match. Every sanitizer is pointed at this one explicitly.
+llvm_bin=/usr/lib/llvm-22/bin
+symbolizer="$llvm_bin/llvm-symbolizer"
+export ASAN_SYMBOLIZER_PATH="$symbolizer"
+
+# Checks, before a stage builds anything, that every tool it calls is there; stops with one
+# line naming what is missing and the Debian package that provides it.
+require() {
+    local stage_name="$1"
+    shift
+    local missing=() entry what package
+    for entry in "$@"; do
+        what="${entry%%:*}"
+        package="${entry#*:}"
+        if [[ "$what" == /* ]]; then
+            [ -e "$what" ] || missing+=("$what (package $package)")
+        else
+            command -v "$what" >/dev/null 2>&1 || missing+=("$what (package $package)")
+        fi
+    done
+    if [ "${#missing[@]}" -gt 0 ]; then
+        echo "stage $stage_name cannot run: missing ${missing[*]}" >&2
+        exit 3
+    fi
+}
+
+common_tools=(
+    cmake:cmake ctest:cmake ninja:ninja-build xvfb-run:xvfb xauth:xauth Xvfb:xvfb
+    /usr/lib/x86_64-linux-gnu/juce/juceaide:juce-modules-source
+    /usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5/JUCEConfig.cmake:juce-modules-source
+    /usr/include/gtest/gtest.h:libgtest-dev /usr/include/gmock/gmock.h:libgmock-dev
+)
+sanitizer_tools=(
+    clang-22:clang-22 clang++-22:clang-22 ld.lld:lld "$symbolizer:llvm-22"
+    /usr/lib/llvm-22/lib/clang/22/lib/linux:libclang-rt-22-dev
+)
+
+# Proves that the symbolizer runs and that a leak suppressed by function name is suppressed;
+# otherwise the stage would fail later with leak reports that the suppressions were meant to
+# silence, far from the reason.
+check_symbolizer() {
+    local dir="$builds/symbolizer-check"
+    mkdir -p "$dir"
+    if ! "$symbolizer" --version >/dev/null 2>&1; then
+        echo "the symbolizer $symbolizer does not run (package llvm-22)" >&2
+        exit 3
+    fi
+    clang++-22 -fsanitize=address -g -O0 tests/sanitizers/symbolizer-check.cpp -o "$dir/check"
+    echo "leak:brask_symbolizer_check_leak" >"$dir/check.supp"
+    if ! ASAN_OPTIONS="detect_leaks=1" \
+        LSAN_OPTIONS="suppressions=$dir/check.supp:external_symbolizer_path=$symbolizer" \
+        "$dir/check" >"$dir/check.log" 2>&1; then
+        echo "leak suppressions by function name do not work: the sanitizer runtime could not" \
+            "symbolize with $symbolizer (see $dir/check.log)" >&2
+        exit 3
+    fi
+}
+
 # The sanitizer builds compile without optimisation: with the sanitizers' instrumentation
 # -O1 costs about 2.5 times the compile time of -O0 (JUCE dominates), while the tests run
 # fast enough either way, and nothing gets optimised away before a sanitizer sees it.
@@ -62,27 +122,32 @@ for name in ${stages//,/ }; do
     case "$name" in
         release)
             stage release
+            require release "${common_tools[@]}" g++:g++
             cmake -S . -B "$builds/test" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRASK_BUILD_TESTS=ON
             cmake --build "$builds/test" --parallel "$jobs"
             run_ctest "$builds/test" "$@"
             ;;
         rtsan)
             stage rtsan
+            require rtsan "${common_tools[@]}" "${sanitizer_tools[@]}"
+            check_symbolizer
             cmake -S . -B "$builds/rtsan" -G Ninja "${sanitizer_flags[@]}" -DBRASK_BUILD_TESTS=ON \
                 -DBRASK_SANITIZE=realtime
             cmake --build "$builds/rtsan" --parallel "$jobs" --target tovel_realtime_driver pelmar_realtime_driver
-            RTSAN_OPTIONS="halt_on_error=1:suppressions=$root/tests/sanitizers/rtsan.supp" \
+            RTSAN_OPTIONS="halt_on_error=1:suppressions=$root/tests/sanitizers/rtsan.supp:external_symbolizer_path=$symbolizer" \
                 run_ctest "$builds/rtsan" "$@"
             ;;
         asan)
             stage asan
+            require asan "${common_tools[@]}" "${sanitizer_tools[@]}"
+            check_symbolizer
             cmake -S . -B "$builds/asan" -G Ninja "${sanitizer_flags[@]}" -DBRASK_BUILD_TESTS=ON \
                 -DBRASK_SANITIZE=address -DBRASK_BUILD_FUZZERS=ON \
                 -DBRASK_FUZZ_SECONDS="${BRASK_FUZZ_SECONDS:-60}"
             cmake --build "$builds/asan" --parallel "$jobs"
-            ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1" \
-            UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/tests/sanitizers/ubsan.supp" \
-            LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp" \
+            ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:external_symbolizer_path=$symbolizer" \
+            UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/tests/sanitizers/ubsan.supp:external_symbolizer_path=$symbolizer" \
+            LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:external_symbolizer_path=$symbolizer" \
                 run_ctest "$builds/asan" "$@"
             ;;
         *)

@@ -1,17 +1,34 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
+#
+# Usage: scripts/install-deps.sh [group...]
+#   no group    what ./install.sh and every stage of ./test.sh need
+#   --list      prints the packages instead of installing them
 set -euo pipefail
 
-packages=(
+# Building both plug-ins (./install.sh).
+build_packages=(
     build-essential cmake ninja-build pkg-config ccache
     juce-modules-source juce-tools
     zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
     fonts-dejavu-core fontconfig-config
+)
+# The test stages (./test.sh): GoogleTest, Google Benchmark, a virtual X display, and clang 22
+# with its sanitizer runtimes, lld, and llvm-22 for the symbolizer that matches those runtimes
+# (the sanitizers' suppressions match function names, which only a matching symbolizer gives).
+test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
-    clang-22 libclang-rt-22-dev lld
+    clang-22 libclang-rt-22-dev lld llvm-22
 )
+
+packages=("${build_packages[@]}" "${test_packages[@]}")
+
+if [ "${1:-}" = "--list" ]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -52,6 +52,10 @@ struct Regime
     // The processor's gain-reduction meter in dB, reported as an average over the timed
     // blocks so a reader can see that the regime does what its name says.
     std::function<float (juce::AudioProcessor&)> gainReductionMeter;
+
+    // When set, runs before every timed block with the block's number, inside the timing
+    // (automation as a host sends it: a parameter change, then the block).
+    std::function<void (juce::AudioProcessor&, long block)> beforeBlock;
 };
 
 class PluginRig
@@ -135,6 +139,9 @@ inline void runRegime (benchmark::State& state, const Format& format, const Regi
             timedLeft = timedPerCycle;
             state.ResumeTiming();
         }
+
+        if (regime.beforeBlock)
+            regime.beforeBlock (rig.get(), blocks);
 
         rig.processBlock (timed, sidechain);
         --timedLeft;

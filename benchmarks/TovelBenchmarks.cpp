@@ -58,6 +58,17 @@ std::vector<Regime> tovelRegimes()
         silence.peak = 0.0f;
         regimes.push_back (silence);
 
+        // Peak reduction automated to a new step before every block, sweeping 0..100 and
+        // back: each block first redraws the transfer table.
+        Regime sweep = compressing;
+        sweep.name = mode + "-peak-sweep";
+        sweep.beforeBlock = [] (juce::AudioProcessor& p, long block)
+        {
+            const long step = block % 200;
+            setKnob (p, tovel::ParamIDs::peakReduct, static_cast<int> (step <= 100 ? step : 200 - step));
+        };
+        regimes.push_back (sweep);
+
         Regime powerOff = compressing;
         powerOff.name = mode + "-power-off";
         powerOff.configure = [configure] (juce::AudioProcessor& p)

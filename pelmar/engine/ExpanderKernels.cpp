@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -202,30 +203,45 @@ void runDetector (DetectorState& state, const float* const* detector, int start,
         chunk.wetGains[i] = outputGain * fastDecibelsToLevel (chunk.wetGains[i]);
 }
 
-// The largest magnitude among x[0 .. m - 1] and `peak`, ignoring NaN as a comparison
-// "greater than" does; the order of the comparisons does not change a maximum.
+// The largest magnitude among x[0 .. m - 1] and `peak`, compared as the bit patterns of
+// the magnitudes: for finite values that is the order of the values themselves, and
+// infinity and NaN come out on top, so a block that holds either has a peak that is not
+// finite. The order of the comparisons does not change a maximum.
+inline std::int32_t magnitudeBits (float x) noexcept
+{
+    std::int32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits & 0x7fffffff;
+}
+
 float peakMagnitude (const float* x, int m, float peak) noexcept
 {
-    Float4 acc = { peak, peak, peak, peak };
+    const std::int32_t start = magnitudeBits (peak);
+    Int4 acc = { start, start, start, start };
     int i = 0;
 
     for (; i + 4 <= m; i += 4)
     {
-        const Float4 v = load4 (x + i);
-        const Float4 magnitude = v < 0.0f ? -v : v;
-        acc = magnitude > acc ? magnitude : acc;
+        Int4 v;
+        std::memcpy (&v, x + i, sizeof v);
+        v &= 0x7fffffff;
+        acc = v > acc ? v : acc;
     }
 
+    std::int32_t best = start;
+
     for (int lane = 0; lane < 4; ++lane)
-        peak = acc[lane] > peak ? acc[lane] : peak;
+        best = acc[lane] > best ? acc[lane] : best;
 
     for (; i < m; ++i)
     {
-        const float magnitude = std::abs (x[i]);
-        peak = magnitude > peak ? magnitude : peak;
+        const std::int32_t v = magnitudeBits (x[i]);
+        best = v > best ? v : best;
     }
 
-    return peak;
+    float result;
+    std::memcpy (&result, &best, sizeof result);
+    return result;
 }
 
 // Copies m samples into / out of the circular line from position `index`, in at most two

@@ -19,6 +19,29 @@ namespace
 // Longest alignment delay; the lines hold this much plus a few samples of headroom.
 constexpr double maximumDelayMilliseconds = 20.0;
 constexpr int delayLineHeadroomSamples = 4;
+
+// IDs of NewProjectAudioProcessor::ReadParameter, in its order.
+constexpr const char* readParameterIds[] = { pelmar::ParamIDs::threshold, pelmar::ParamIDs::range, pelmar::ParamIDs::output,
+                                             pelmar::ParamIDs::highPass, pelmar::ParamIDs::lowPass, pelmar::ParamIDs::delay,
+                                             pelmar::ParamIDs::release, pelmar::ParamIDs::source, pelmar::ParamIDs::ducking,
+                                             pelmar::ParamIDs::listen, pelmar::ParamIDs::bypass };
+
+float stateSum (const pelmar::SidechainBiquad& section) noexcept
+{
+    float sum = 0.0f;
+
+    for (int slot = 0; slot < pelmar::sidechainChannelSlots; ++slot)
+        sum += section.state1[slot] + section.state2[slot];
+
+    return sum;
+}
+
+void zeroNonFinite (float* x, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        if (! std::isfinite (x[i]))
+            x[i] = 0.0f;
+}
 } // namespace
 
 NewProjectAudioProcessor::NewProjectAudioProcessor()
@@ -28,6 +51,8 @@ NewProjectAudioProcessor::NewProjectAudioProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, juce::Identifier ("PELMAR_PARAMETERS"), pelmar::createParameterLayout())
 {
+    for (int which = 0; which < numReadParameters; ++which)
+        lastFiniteValues[which] = readParameterValue (readParameterIds[which]);
 }
 
 void NewProjectAudioProcessor::prepareToPlay (double sampleRate, int)
@@ -48,6 +73,16 @@ void NewProjectAudioProcessor::releaseResources()
 
 void NewProjectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    processWith (buffer, false);
+}
+
+void NewProjectAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processWith (buffer, true);
+}
+
+void NewProjectAudioProcessor::processWith (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept
+{
     const juce::ScopedNoDenormals noDenormals;
 
     const int n = buffer.getNumSamples();
@@ -60,17 +95,17 @@ void NewProjectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     for (int channel = inCh; channel < outCh; ++channel)
         mainOut.clear (channel, 0, n);
 
-    const float threshold = readParameterValue (pelmar::ParamIDs::threshold);
-    const float range = readParameterValue (pelmar::ParamIDs::range);
-    const float output = readParameterValue (pelmar::ParamIDs::output);
-    const float highPass = readParameterValue (pelmar::ParamIDs::highPass);
-    const float lowPass = readParameterValue (pelmar::ParamIDs::lowPass);
-    const float delay = readParameterValue (pelmar::ParamIDs::delay);
-    const float release = readParameterValue (pelmar::ParamIDs::release);
-    const float source = readParameterValue (pelmar::ParamIDs::source);
-    const float ducking = readParameterValue (pelmar::ParamIDs::ducking);
-    const float listen = readParameterValue (pelmar::ParamIDs::listen);
-    const float bypass = readParameterValue (pelmar::ParamIDs::bypass);
+    const float threshold = readFiniteParameter (ReadParameter::threshold);
+    const float range = readFiniteParameter (ReadParameter::range);
+    const float output = readFiniteParameter (ReadParameter::output);
+    const float highPass = readFiniteParameter (ReadParameter::highPass);
+    const float lowPass = readFiniteParameter (ReadParameter::lowPass);
+    const float delay = readFiniteParameter (ReadParameter::delay);
+    const float release = readFiniteParameter (ReadParameter::release);
+    const float source = readFiniteParameter (ReadParameter::source);
+    const float ducking = readFiniteParameter (ReadParameter::ducking);
+    const float listen = readFiniteParameter (ReadParameter::listen);
+    const float bypass = hostBypassed ? 1.0f : readFiniteParameter (ReadParameter::bypass);
 
     const float outputGain = pelmar::decibelsToLevel (output);
     const int delaySamples = juce::roundToInt (static_cast<double> (delay) * currentSampleRate / 1000.0);
@@ -152,7 +187,61 @@ void NewProjectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     for (int channel = outCh; channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, n);
 
+    // A sample or a state that is not finite must not outlive the block. The peaks (which
+    // see NaN and infinity) and a sum over the detector's state find one; ordinary blocks
+    // pay nothing more.
+    const float detectorSum = detectorEnvelope + smoothedGainDb + stateSum (highPassA) + stateSum (highPassB)
+                            + stateSum (lowPassA) + stateSum (lowPassB);
+
+    if (! std::isfinite (inputPeak + outputPeak + detectorSum))
+        repairNonFiniteState (mainOut, procCh, ! std::isfinite (inputPeak), routing != pelmar::OutputRouting::bypass, outputPeak);
+
     updateLevelMeters (inputPeak, outputPeak, blockMinimumGainDb);
+}
+
+float NewProjectAudioProcessor::readFiniteParameter (ReadParameter which) noexcept
+{
+    const float value = readParameterValue (readParameterIds[which]);
+
+    if (std::isfinite (value))
+        lastFiniteValues[which] = value;
+
+    return lastFiniteValues[which];
+}
+
+void NewProjectAudioProcessor::repairNonFiniteState (juce::AudioBuffer<float>& mainOut, int channels, bool inputNotFinite,
+                                                     bool silenceOutput, float& outputPeak) noexcept
+{
+    if (! std::isfinite (detectorEnvelope))
+        detectorEnvelope = 0.0f;
+
+    if (! std::isfinite (smoothedGainDb))
+        smoothedGainDb = 0.0f;
+
+    for (auto* section : { &highPassA, &highPassB, &lowPassA, &lowPassB })
+    {
+        zeroNonFinite (section->state1, pelmar::sidechainChannelSlots);
+        zeroNonFinite (section->state2, pelmar::sidechainChannelSlots);
+    }
+
+    // The bad samples went into the delay lines too: they would come out up to 20 ms later.
+    if (inputNotFinite)
+        for (auto& line : delayLines)
+            zeroNonFinite (line.data(), static_cast<int> (line.size()));
+
+    if (silenceOutput)
+    {
+        outputPeak = 0.0f;
+
+        for (int c = 0; c < channels; ++c)
+        {
+            float* y = mainOut.getWritePointer (c);
+            zeroNonFinite (y, mainOut.getNumSamples());
+
+            for (int i = 0; i < mainOut.getNumSamples(); ++i)
+                outputPeak = std::max (outputPeak, std::abs (y[i]));
+        }
+    }
 }
 
 float NewProjectAudioProcessor::readParameterValue (const char* parameterId) const noexcept
@@ -228,8 +317,13 @@ void NewProjectAudioProcessor::smoothMeterValue (std::atomic<float>& meter, floa
 
 void NewProjectAudioProcessor::updateLevelMeters (float inputPeak, float outputPeak, float blockMinimumGainDb) noexcept
 {
-    smoothMeterValue (inputLevelDb, pelmar::levelToDecibels (inputPeak));
-    smoothMeterValue (outputLevelDb, pelmar::levelToDecibels (outputPeak));
+    // A peak that is not finite (a bad sample passed through in bypass) has no reading; the
+    // meter holds rather than stick at infinity.
+    if (std::isfinite (inputPeak))
+        smoothMeterValue (inputLevelDb, pelmar::levelToDecibels (inputPeak));
+
+    if (std::isfinite (outputPeak))
+        smoothMeterValue (outputLevelDb, pelmar::levelToDecibels (outputPeak));
     smoothMeterValue (gainReductionDb, blockMinimumGainDb < -80.0f ? -80.0f : std::min (blockMinimumGainDb, 0.0f));
 }
 

@@ -24,6 +24,12 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) BRASK_NONBLOCKING override;
 
+    // The host's own bypass (JUCE calls this instead of processBlock while it is on): the
+    // block runs as with the bypass parameter on, so the delay lines keep being fed, the
+    // detector keeps following, the gain recovers to 0 dB and the meters keep moving;
+    // releasing the host's bypass then plays no audio from before it.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) BRASK_NONBLOCKING override;
+
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
@@ -50,7 +56,22 @@ private:
     // Lets the engine tests look at the signal-processing state.
     friend struct PelmarProcessorProbe;
 
+    void processWith (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept;
+
     float readParameterValue (const char* parameterId) const noexcept;
+
+    // The parameters the block reads, in this order; a raw value that is not finite (a
+    // host's automation can send NaN) reads as the last finite one, the default at first.
+    enum ReadParameter { threshold, range, output, highPass, lowPass, delay, release, source, ducking, listen, bypass,
+                         numReadParameters };
+    float readFiniteParameter (ReadParameter which) noexcept;
+    float lastFiniteValues[numReadParameters] {};
+
+    // After a block that met a value that is not finite: puts the state it reached back at
+    // rest and silences what it spoiled of the output (not in bypass, whose output is the
+    // input itself).
+    void repairNonFiniteState (juce::AudioBuffer<float>& mainOut, int channels, bool inputNotFinite, bool silenceOutput,
+                               float& outputPeak) noexcept;
 
     void updateSidechainFilters (double sampleRate, float highPassHz, float lowPassHz) noexcept;
     void resetSidechainFilters() noexcept;

@@ -93,6 +93,12 @@ namespace
             { gain, 101.0f / 102.0f, "100" }, { compLimit, 1.0f, "Limit" }, { meter, 0.0f, "+10dB" },
             { meter, 1.0f, "+4dB" }, { power, 0.0f, "Off" }, { emphasis, 1.0f, "100" },
         };
+        // Typed into a host's generic editor: numbers select the nearest step, other text
+        // leaves the parameter at its value (the defaults "35" and "45").
+        p.typed = {
+            { gain, "50.0", "50" }, { gain, " 45", "45" }, { gain, "max", "Max" }, { gain, "101", "100" },
+            { gain, "Min", "Min" }, { peakReduct, "72.6", "73" }, { peakReduct, "loud", "45" }, { gain, "", "35" },
+        };
         p.stateChanges = {
             { peakReduct, 0.8f }, { gain, 0.2f }, { compLimit, 1.0f }, { emphasis, 0.37f }, { meter, 0.0f },
             { mix, 0.5f }, { power, 0.0f }, { masterBypass, 1.0f },

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -172,6 +173,56 @@ TEST_P (RealtimeDriver, EveryParameterAndBlockSizeKeepsOutputFinite)
         if (scan.bad == 0)
             scan.scan (buffer, outputChannels, maxBlockSize,
                        std::string ("announced 64, sent 4096, input ") + signalName (signal));
+    }
+
+    processor->releaseResources();
+    EXPECT_EQ (scan.bad, 0) << scan.firstBad;
+}
+
+TEST_P (RealtimeDriver, HostBypassAndValuesThatAreNotFinite)
+{
+    const auto [sampleRate, layout] = GetParam();
+
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    ASSERT_TRUE (processor->setBusesLayout (layout.toBuses())) << layout.name();
+
+    const int numChannels = std::max (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels());
+    constexpr int blockSize = 512;
+    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor->prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (0xbad);
+    SignalSource source (3);
+    OutputScan scan;
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+
+    // Runs of plain blocks and of the host's own bypass; now and then every parameter at
+    // NaN, and samples that are not finite in the main input or the sidechain. A bad sample
+    // may spoil its own block (a bypass passes it on) but no later one.
+    for (int block = 0; block < 96; ++block)
+    {
+        if (block % 8 == 3)
+            for (auto* parameter : processor->getParameters())
+                parameter->setValueNotifyingHost (nan);
+        else if (block % 8 == 5)
+            randomise (*processor, random);
+
+        source.fill (buffer, 0, numChannels, blockSize, Signal::noise, sampleRate);
+        const bool bad = block % 5 == 2;
+
+        if (bad)
+            buffer.setSample (random.nextInt (numChannels), random.nextInt (blockSize), (block / 5) % 2 == 0 ? inf : nan);
+
+        if ((block / 6) % 2 == 1)
+            processor->processBlockBypassed (buffer, midi);
+        else
+            processor->processBlock (buffer, midi);
+
+        if (! bad && scan.bad == 0)
+            scan.scan (buffer, processor->getTotalNumOutputChannels(), blockSize, "block " + std::to_string (block));
     }
 
     processor->releaseResources();

@@ -34,6 +34,7 @@ constexpr float allpassArgumentTimesRate = 3410.513f;
 } // namespace
 
 OpticalCompressorCore::OpticalCompressorCore() noexcept
+    : transferRows (&TransferTableRows::get())
 {
     std::fill (std::begin (transferTable), std::end (transferTable), 0.0f);
     std::fill (std::begin (gainTable), std::end (gainTable), 0.0f);
@@ -101,6 +102,73 @@ void OpticalCompressorCore::resetCore() noexcept
     linkedCell = OpticalCellState {};
 }
 
+namespace
+{
+// The cell's memories; its flags and counters never hold what the input brings.
+float cellSum (const OpticalCellState& c) noexcept
+{
+    return c.gainReduction + c.fastFollower + c.slowFollower + c.attackMemory + c.releaseMemory + c.releaseStartMemory
+         + c.releaseStartGain + c.releaseElapsed + c.releaseCoefficient;
+}
+
+// Applies f to every floating-point memory of a channel besides its cell, together with
+// the same memory at rest. The noise generator's state and the counters are integers, the
+// oscillator's phase advances without reading the input: none of them can go astray.
+template <typename F>
+void forEachChannelMemory (ChannelState& s, const ChannelState& rest, F&& f) noexcept
+{
+#define TOVEL_MEMORY(name) f (s.name, rest.name);
+    TOVEL_MEMORY (detectorPower) TOVEL_MEMORY (detectorLow12) TOVEL_MEMORY (detectorLow80) TOVEL_MEMORY (detectorLfPower)
+    TOVEL_MEMORY (detectorLow4k) TOVEL_MEMORY (detectorHf4kPower) TOVEL_MEMORY (detectorHf1k6Power) TOVEL_MEMORY (detectorLow1k6)
+    TOVEL_MEMORY (dcState) TOVEL_MEMORY (envelope) TOVEL_MEMORY (lfBand) TOVEL_MEMORY (lfBandEnvelope)
+    TOVEL_MEMORY (lfoInputLow) TOVEL_MEMORY (lfoInputEnvelope) TOVEL_MEMORY (lfoShape) TOVEL_MEMORY (lfoAmplitude)
+    TOVEL_MEMORY (noiseLow1) TOVEL_MEMORY (noiseLow2) TOVEL_MEMORY (firstSample) TOVEL_MEMORY (lfoPhaseOffset)
+    TOVEL_MEMORY (hfLow250) TOVEL_MEMORY (hfBandEnvelope) TOVEL_MEMORY (hfLevelEnvelope)
+    TOVEL_MEMORY (toneLow1) TOVEL_MEMORY (toneLow2) TOVEL_MEMORY (toneLow3) TOVEL_MEMORY (toneLow4)
+    TOVEL_MEMORY (shelfState1) TOVEL_MEMORY (shelfState2) TOVEL_MEMORY (allpassInput) TOVEL_MEMORY (allpassOutput)
+    TOVEL_MEMORY (tubeEnvelopeWet) TOVEL_MEMORY (tubeEnvelopeMixed)
+#undef TOVEL_MEMORY
+}
+} // namespace
+
+bool OpticalCompressorCore::restoreFiniteState() noexcept
+{
+    constexpr ChannelState rest {};
+    bool restored = false;
+
+    if (! std::isfinite (cellSum (linkedCell)))
+    {
+        linkedCell = OpticalCellState {};
+        restored = true;
+    }
+
+    for (auto& channel : channels)
+    {
+        if (! std::isfinite (cellSum (channel.cell)))
+        {
+            channel.cell = OpticalCellState {};
+            restored = true;
+        }
+
+        // Infinities of both signs add up to NaN, so one sum finds any of them.
+        float sum = 0.0f;
+        forEachChannelMemory (channel, rest, [&sum] (float& memory, float) { sum += memory; });
+
+        if (std::isfinite (sum))
+            continue;
+
+        forEachChannelMemory (channel, rest, [&restored] (float& memory, float restValue) {
+            if (! std::isfinite (memory))
+            {
+                memory = restValue;
+                restored = true;
+            }
+        });
+    }
+
+    return restored;
+}
+
 float OpticalCompressorCore::gainFromTable (float gainReductionDb) const noexcept
 {
     // Written so that NaN reads entry 0 instead of indexing out of range.
@@ -118,12 +186,7 @@ void OpticalCompressorCore::rebuildTransferTableIfNeeded (float peakReduction, b
 
     cachedPeakReduction = peakReduction;
     cachedLimitMode = limitMode;
-
-    for (int i = 0; i < tableSize; ++i)
-    {
-        const float level = i == 0 ? -100.0f : std::max (20.0f * std::log10 (static_cast<float> (i) / 1024.0f), -100.0f);
-        transferTable[i] = transferCurveValue (limitMode, peakReduction, level);
-    }
+    transferRows->fill (limitMode, peakReduction, transferTable);
 }
 
 double OpticalCompressorCore::processCoreBlock (float* const* channelData, int bufferChannels, int numSamples,

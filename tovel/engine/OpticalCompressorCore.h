@@ -4,6 +4,7 @@
 #include "ControlMapping.h"
 #include "CoreControls.h"
 #include "OpticalCell.h"
+#include "TransferCurve.h"
 
 namespace tovel
 {
@@ -17,7 +18,7 @@ namespace tovel
 class OpticalCompressorCore
 {
 public:
-    static constexpr int tableSize = 4097;
+    static constexpr int tableSize = transferTableSize;
     static constexpr int maxChannels = 2;
 
     OpticalCompressorCore() noexcept;
@@ -28,6 +29,11 @@ public:
 
     // Every cell, filter and envelope back to rest; tables, coefficients and caches stay.
     void resetCore() noexcept;
+
+    // Puts back at rest whatever state holds a value that is not finite (a cell as a
+    // whole, any other filter or envelope memory on its own) and leaves the rest; returns
+    // whether there was any. A sum over the state when there is none.
+    bool restoreFiniteState() noexcept;
 
     // Processes min(numChannels, bufferChannels) channels in place and returns the sum of
     // the squares of every sample written. The detector reads the sidechain when one with
@@ -88,6 +94,11 @@ public:
     bool coefficientsValid = false;
 
 private:
+    // The curve's rows at every table level, shared by all instances; taken in the
+    // constructor, so that a change of peak reduction on the audio thread only blends two
+    // of them into transferTable.
+    const TransferTableRows* transferRows;
+
     void rebuildTransferTableIfNeeded (float peakReduction, bool limitMode) noexcept;
 };
 } // namespace tovel

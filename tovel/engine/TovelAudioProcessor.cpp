@@ -8,6 +8,36 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// IDs of TovelAudioProcessor::ReadParameter, in its order.
+constexpr const char* readParameterIds[] = { tovel::ParamIDs::power, tovel::ParamIDs::masterBypass, tovel::ParamIDs::peakReduct,
+                                             tovel::ParamIDs::gain, tovel::ParamIDs::emphasis, tovel::ParamIDs::mix,
+                                             tovel::ParamIDs::compLimit };
+
+// Replaces the samples that are not finite with silence; returns the sum of the squares
+// of all samples of the channels.
+double silenceNonFiniteSamples (juce::AudioBuffer<float>& buffer, int channels) noexcept
+{
+    double sum = 0.0;
+
+    for (int c = 0; c < channels; ++c)
+    {
+        float* x = buffer.getWritePointer (c);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            if (! std::isfinite (x[i]))
+                x[i] = 0.0f;
+
+            sum += static_cast<double> (x[i]) * static_cast<double> (x[i]);
+        }
+    }
+
+    return sum;
+}
+} // namespace
+
 TovelAudioProcessor::TovelAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -17,6 +47,9 @@ TovelAudioProcessor::TovelAudioProcessor()
 {
     currentSampleRate = 44100.0;
     resetMeters();
+
+    for (int which = 0; which < numReadParameters; ++which)
+        lastFiniteValues[which] = parameters.getRawParameterValue (readParameterIds[which])->load();
 }
 
 TovelAudioProcessor::~TovelAudioProcessor()
@@ -34,6 +67,7 @@ void TovelAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     currentSampleRate = std::max (sampleRate, 1.0);
     compressorCore.prepareCore (sampleRate, getMainBusNumInputChannels());
+    meterChannels = compressorCore.numChannels;
     resetMeters();
 }
 
@@ -44,6 +78,26 @@ void TovelAudioProcessor::releaseResources()
 }
 
 void TovelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processWith (buffer, false);
+}
+
+void TovelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processWith (buffer, true);
+}
+
+float TovelAudioProcessor::readParameter (ReadParameter which) noexcept
+{
+    const float value = parameters.getRawParameterValue (readParameterIds[which])->load (std::memory_order_relaxed);
+
+    if (std::isfinite (value))
+        lastFiniteValues[which] = value;
+
+    return lastFiniteValues[which];
+}
+
+void TovelAudioProcessor::processWith (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
 
@@ -66,9 +120,14 @@ void TovelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         }
     }
 
-    const auto readRaw = [this] (const char* id) { return parameters.getRawParameterValue (id)->load (std::memory_order_relaxed); };
+    if (hostBypassed)
+    {
+        compressorCore.resetCore();
+        resetMeters();
+        return;
+    }
 
-    const bool active = readRaw (tovel::ParamIDs::power) >= 0.5f && ! (readRaw (tovel::ParamIDs::masterBypass) >= 0.5f);
+    const bool active = readParameter (power) >= 0.5f && ! (readParameter (masterBypass) >= 0.5f);
 
     if (! active)
     {
@@ -78,19 +137,29 @@ void TovelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     // Choice parameters hold their index: "Min" and "0" both become 0, "100" and "Max" 100.
     tovel::CoreControls controls;
-    controls.peakReduction = std::clamp (readRaw (tovel::ParamIDs::peakReduct) - 1.0f, 0.0f, 100.0f);
-    controls.gain = std::clamp (readRaw (tovel::ParamIDs::gain) - 1.0f, 0.0f, 100.0f);
-    controls.emphasis = readRaw (tovel::ParamIDs::emphasis);
-    controls.mix = readRaw (tovel::ParamIDs::mix);
-    controls.limitMode = readRaw (tovel::ParamIDs::compLimit) >= 0.5f;
+    controls.peakReduction = std::clamp (readParameter (peakReduct) - 1.0f, 0.0f, 100.0f);
+    controls.gain = std::clamp (readParameter (gain) - 1.0f, 0.0f, 100.0f);
+    controls.emphasis = readParameter (emphasis);
+    controls.mix = readParameter (mix);
+    controls.limitMode = readParameter (compLimit) >= 0.5f;
 
     auto sidechain = getBusBuffer (buffer, true, 1);
     const bool useSidechain = getBusCount (true) > 1 && getChannelCountOfBus (true, 1) > 0
                               && sidechain.getNumChannels() > 0;
 
-    const double sum = compressorCore.processCoreBlock (mainOutput.getArrayOfWritePointers(), mainOutput.getNumChannels(), numSamples, controls,
-                                                        useSidechain ? sidechain.getArrayOfReadPointers() : nullptr,
-                                                        useSidechain ? sidechain.getNumChannels() : 0);
+    double sum = compressorCore.processCoreBlock (mainOutput.getArrayOfWritePointers(), mainOutput.getNumChannels(), numSamples, controls,
+                                                  useSidechain ? sidechain.getArrayOfReadPointers() : nullptr,
+                                                  useSidechain ? sidechain.getNumChannels() : 0);
+    meterChannels = std::min (compressorCore.numChannels, mainOutput.getNumChannels());
+
+    // A sample that is not finite (in the input or the sidechain) poisons every filter and
+    // envelope it reaches. It may spoil this block but no later one: whatever state it
+    // reached is put back at rest, and what it spoiled of this block's output is silenced.
+    // Ordinary blocks pay a sum over the model's state and one test of the block's sum.
+    const bool repaired = compressorCore.restoreFiniteState();
+
+    if (repaired || ! std::isfinite (sum))
+        sum = silenceNonFiniteSamples (mainOutput, meterChannels);
 
     const double values = static_cast<double> (std::max (mainOutput.getNumChannels() * numSamples, 1));
     updateMeters (static_cast<float> (sum / values), numSamples);
@@ -147,16 +216,16 @@ void TovelAudioProcessor::updateMeters (float meanSquare, int numSamples) noexce
 
     float reduction = 0.0f;
     const auto& core = compressorCore;
-    if (core.numChannels == 2)
+    if (meterChannels == 2)
     {
         reduction = core.linkedCell.gainReduction;
     }
     else
     {
-        for (int channel = 0; channel < core.numChannels; ++channel)
+        for (int channel = 0; channel < meterChannels; ++channel)
             reduction += core.channels[channel].cell.gainReduction;
 
-        reduction /= static_cast<float> (std::max (core.numChannels, 1));
+        reduction /= static_cast<float> (std::max (meterChannels, 1));
     }
 
     const float tau = reduction > gainReductionSmoothed ? 0.085f : 0.36f;

@@ -23,6 +23,12 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) BRASK_NONBLOCKING override;
 
+    // The host's own bypass (JUCE calls this instead of processBlock while it is on): the
+    // output is the input, the meters read as in an inactive block, and the model is put
+    // at rest so that releasing the bypass starts from rest, not from the gain reduction
+    // of the audio before it.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) BRASK_NONBLOCKING override;
+
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
@@ -47,7 +53,7 @@ public:
     void resetMeters() noexcept;
 
     // Meter ballistics, once per active block: the block's mean square of the output and
-    // its length in samples.
+    // its length in samples. The gain reduction comes from the cells the last block ran.
     void updateMeters (float meanSquare, int numSamples) noexcept;
 
     // (gain reduction dB, output level dB), each read with a relaxed load.
@@ -59,10 +65,23 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
 private:
+    void processWith (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept;
+
+    // The parameters the block reads, in this order; a raw value that is not finite (a
+    // host's automation can send NaN) reads as the last finite one, the default at first.
+    enum ReadParameter { power, masterBypass, peakReduct, gain, emphasis, mix, compLimit, numReadParameters };
+    float readParameter (ReadParameter which) noexcept;
+    float lastFiniteValues[numReadParameters] {};
+
     tovel::OpticalCompressorCore compressorCore;
     double currentSampleRate = 44100.0;
     float outputMeanSquare = 0.0f;
     float gainReductionSmoothed = 0.0f;
+
+    // Channels the last block ran through the model: 2 for the linked cell, else the
+    // channels' own cells. Equal to the prepared count unless the host changed the layout
+    // without preparing again.
+    int meterChannels = 2;
 
 public:
     // Published meter values, written once per block on the audio thread and read by the

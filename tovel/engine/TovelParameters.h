@@ -23,6 +23,21 @@ inline constexpr int knobChoiceCount = 103;
 // The 103 stepped knob choices: index 0 "Min", index k (1..101) the text of k - 1, index 102 "Max".
 juce::StringArray createKnobChoices();
 
+// The knob choice a typed text selects, for hosts' generic editors: an exact choice text
+// selects that choice; a number selects the nearest step, clamped to "0".."100"; "min" and
+// "max" in any case select "Min" and "Max". Any other text selects `currentIndex`, so a
+// typing slip leaves the parameter where it is.
+int knobChoiceIndexForText (const juce::String& text, int currentIndex);
+
+// A knob choice parameter that reads typed texts with knobChoiceIndexForText.
+class KnobChoiceParameter : public juce::AudioParameterChoice
+{
+public:
+    using juce::AudioParameterChoice::AudioParameterChoice;
+
+    float getValueForText (const juce::String& text) const override;
+};
+
 // The eight host parameters, in host order.
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 } // namespace tovel

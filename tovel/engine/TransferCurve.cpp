@@ -3,6 +3,7 @@
 #include "Ramps.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tovel
 {
@@ -85,15 +86,15 @@ float readLevelRow (const float (&row)[levelColumns], float levelDb) noexcept
     return row[i] + (levelDb - levelBreakpoints[i]) / (levelBreakpoints[i + 1] - levelBreakpoints[i]) * (row[i + 1] - row[i]);
 }
 
-float blendRows (const float (&rows)[peakRows][levelColumns], int d, int d1, float t, float levelDb) noexcept
+// Where a peak-reduction setting falls between the rows: rows d and d1, blended by t.
+struct RowBlend
 {
-    const float a = readLevelRow (rows[d], levelDb);
-    const float b = readLevelRow (rows[d1], levelDb);
-    return a + (b - a) * t;
-}
-} // namespace
+    int d;
+    int d1;
+    float t;
+};
 
-float transferCurveValue (bool limitMode, float peakReduction, float levelDb) noexcept
+RowBlend rowBlendFor (float peakReduction) noexcept
 {
     int d = 0;
     if (peakReduction > 0.0f)
@@ -112,15 +113,89 @@ float transferCurveValue (bool limitMode, float peakReduction, float levelDb) no
     const int d1 = std::min (d + 1, peakRows - 1);
     const float span = peakBreakpoints[d1] - peakBreakpoints[d];
     const float t = saturate01 (span == 0.0f ? 0.0f : (peakReduction - peakBreakpoints[d]) / span);
+    return { d, d1, t };
+}
 
-    // The curve fades in between -60 and -48 dB.
-    const float fade = smoothStep01 ((levelDb + 60.0f) / 12.0f);
-    const float u = fade * blendRows (limitMode ? limitRows : compRows, d, d1, t, levelDb);
+// The curve from the two rows' values a and b at the level, the correction rows' values
+// ca and cb (Limit mode only) and the fade at the level. The one formula both the direct
+// evaluation and the table fill use, so both give the same values.
+inline float curveFromRows (bool limitMode, float a, float b, float ca, float cb, float t, float fade) noexcept
+{
+    const float u = fade * (a + (b - a) * t);
 
     if (! limitMode)
         return std::max (u, 0.0f);
 
-    const float correction = blendRows (limitCorrectionRows, d, d1, t, levelDb);
+    const float correction = ca + (cb - ca) * t;
     return std::max (correction + u, 0.0f);
+}
+
+// The curve fades in between -60 and -48 dB.
+inline float fadeAt (float levelDb) noexcept
+{
+    return smoothStep01 ((levelDb + 60.0f) / 12.0f);
+}
+} // namespace
+
+float transferCurveValue (bool limitMode, float peakReduction, float levelDb) noexcept
+{
+    const auto blend = rowBlendFor (peakReduction);
+    const auto& rows = limitMode ? limitRows : compRows;
+    const float a = readLevelRow (rows[blend.d], levelDb);
+    const float b = readLevelRow (rows[blend.d1], levelDb);
+    const float ca = limitMode ? readLevelRow (limitCorrectionRows[blend.d], levelDb) : 0.0f;
+    const float cb = limitMode ? readLevelRow (limitCorrectionRows[blend.d1], levelDb) : 0.0f;
+    return curveFromRows (limitMode, a, b, ca, cb, blend.t, fadeAt (levelDb));
+}
+
+float transferTableLevel (int i) noexcept
+{
+    return i == 0 ? -100.0f : std::max (20.0f * std::log10 (static_cast<float> (i) / 1024.0f), -100.0f);
+}
+
+TransferTableRows::TransferTableRows() noexcept
+{
+    for (int i = 0; i < transferTableSize; ++i)
+    {
+        const float level = transferTableLevel (i);
+        fades[i] = fadeAt (level);
+
+        for (int row = 0; row < peakRows; ++row)
+        {
+            compRowValues[row][i] = readLevelRow (compRows[row], level);
+            limitRowValues[row][i] = readLevelRow (limitRows[row], level);
+            correctionRowValues[row][i] = readLevelRow (limitCorrectionRows[row], level);
+        }
+    }
+}
+
+const TransferTableRows& TransferTableRows::get()
+{
+    static const TransferTableRows rows;
+    return rows;
+}
+
+void TransferTableRows::fill (bool limitMode, float peakReduction, float* table) const noexcept
+{
+    const auto blend = rowBlendFor (peakReduction);
+    const float t = blend.t;
+    const auto& values = limitMode ? limitRowValues : compRowValues;
+    const float* a = values[blend.d];
+    const float* b = values[blend.d1];
+
+    // Two loops with the mode fixed, so each runs without a branch.
+    if (limitMode)
+    {
+        const float* ca = correctionRowValues[blend.d];
+        const float* cb = correctionRowValues[blend.d1];
+
+        for (int i = 0; i < transferTableSize; ++i)
+            table[i] = curveFromRows (true, a[i], b[i], ca[i], cb[i], t, fades[i]);
+    }
+    else
+    {
+        for (int i = 0; i < transferTableSize; ++i)
+            table[i] = curveFromRows (false, a[i], b[i], 0.0f, 0.0f, t, fades[i]);
+    }
 }
 } // namespace tovel

@@ -396,3 +396,86 @@ TEST (PelmarLayouts, AcceptedBusLayouts)
             << c.in.getDescription() << " / " << c.sidechain.getDescription() << " / " << c.out.getDescription();
     }
 }
+
+TEST (PelmarRouting, HostBypassKeepsTheDelayLinesAndMetersRunning)
+{
+    // Ducking holds the gain well below 0 dB while the programme is loud, so the gain
+    // meter has somewhere to go when the host's bypass takes the target to 0 dB.
+    NewProjectAudioProcessor p;
+    setParameter (p, pelmar::ParamIDs::threshold, -40.0f);
+    setParameter (p, pelmar::ParamIDs::range, 30.0f);
+    setParameter (p, pelmar::ParamIDs::ducking, 1.0f);
+    setParameter (p, pelmar::ParamIDs::delay, 10.0f); // 480 samples at 48 kHz
+    p.prepareToPlay (48000.0, 512);
+
+    const auto loud = noise (512 * 40, 0.8f, 5);
+    processInBlocks (p, { loud, loud }, 512);
+    ASSERT_LT (p.gainReductionDb.load(), -20.0f);
+    const float loudInputMeter = p.inputLevelDb.load();
+
+    // Bypassed by the host over silence: the output is the input, the delay lines take the
+    // silence in and the meters follow it.
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+
+    for (int block = 0; block < 8; ++block)
+    {
+        buffer.clear();
+        p.processBlockBypassed (buffer, midi);
+        ASSERT_EQ (buffer.getMagnitude (0, 512), 0.0f) << "bypassed block " << block;
+    }
+
+    EXPECT_GT (p.gainReductionDb.load(), -1.0f) << "the gain meter relaxes towards 0 dB";
+    EXPECT_LT (p.inputLevelDb.load(), loudInputMeter - 40.0f) << "the input meter follows the silence";
+    EXPECT_NEAR (PelmarProcessorProbe { p }.smoothedGainDb(), 0.0f, 1.0f);
+
+    // Released: the delayed signal is the silence that came in while bypassed, not the
+    // programme from before.
+    for (int block = 0; block < 4; ++block)
+    {
+        buffer.clear();
+        p.processBlock (buffer, midi);
+        ASSERT_EQ (buffer.getMagnitude (0, 512), 0.0f) << "block " << block << " after the bypass";
+    }
+}
+
+TEST (PelmarLayouts, OutputChannelsWithoutInputAreSilent)
+{
+    // A processor that takes a mono input with a stereo output, as a host that ignores
+    // the accepted layouts could set up.
+    struct Wider : NewProjectAudioProcessor
+    {
+        bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
+    };
+
+    for (const float listen : { 0.0f, 1.0f })
+    for (const float bypass : { 0.0f, 1.0f })
+    {
+        Wider p;
+        auto layout = p.getBusesLayout();
+        layout.inputBuses.getReference (0) = mono;
+        layout.outputBuses.getReference (0) = stereo;
+        ASSERT_TRUE (p.setBusesLayout (layout));
+        setParameter (p, pelmar::ParamIDs::listen, listen);
+        setParameter (p, pelmar::ParamIDs::bypass, bypass);
+        p.prepareToPlay (48000.0, 256);
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 4; ++block)
+        {
+            const auto signal = noise (256, 0.7f, 30 + block);
+            buffer.copyFrom (0, 0, signal.data(), 256);
+            buffer.copyFrom (1, 0, signal.data(), 256); // what the host left in the extra channel
+
+            if (block % 2 == 0)
+                p.processBlock (buffer, midi);
+            else
+                p.processBlockBypassed (buffer, midi);
+
+            EXPECT_EQ (buffer.getMagnitude (1, 0, 256), 0.0f) << "listen " << listen << ", bypass " << bypass << ", block " << block;
+            EXPECT_GT (buffer.getMagnitude (0, 0, 256), 0.0f);
+        }
+    }
+}

@@ -1,49 +1,41 @@
-// processBlock runs on the host's audio thread and must not allocate. This binary counts
-// every allocation made while a flag is up, by replacing the global allocation functions.
+// processBlock runs on the host's audio thread and must neither allocate nor lock. This
+// executable counts both (see RealtimeCounters.h), malloc included, around processBlock
+// calls; it therefore runs apart from the other engine tests.
 
 #include "PelmarProcessorProbe.h"
 
 #include "engine/PelmarParameters.h"
 
+#include "RealtimeCounters.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
+#include <limits>
+
+using brask::testing::countDuring;
 
 namespace
 {
-std::atomic<bool> countAllocations { false };
-std::atomic<int> allocationCount { 0 };
-
-void* allocate (std::size_t size)
-{
-    if (countAllocations.load (std::memory_order_relaxed))
-        allocationCount.fetch_add (1, std::memory_order_relaxed);
-
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
+// Called through a volatile pointer, so the optimiser cannot drop the pair.
+void* (*volatile allocate) (size_t) = std::malloc;
 } // namespace
 
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+TEST (PelmarRealtime, CountersSeeMallocAndLocks)
+{
+    const auto counted = countDuring ([] {
+        std::free (allocate (64));
+        juce::CriticalSection section;
+        const juce::ScopedLock lock (section);
+    });
 
-TEST (PelmarRealtime, ProcessBlockAllocatesNothing)
+    EXPECT_GT (counted.allocations, 0);
+    EXPECT_GT (counted.locks, 0);
+}
+
+TEST (PelmarRealtime, ProcessBlockNeitherAllocatesNorLocksWhileParametersChange)
 {
     using pelmar_test::setParameter;
-
-    // The counter does see allocations.
-    countAllocations = true;
-    const juce::String text = juce::String ("allocated while counting ") + juce::String (allocationCount.load());
-    countAllocations = false;
-    ASSERT_GT (allocationCount.load(), 0) << text;
 
     struct Case
     {
@@ -83,19 +75,43 @@ TEST (PelmarRealtime, ProcessBlockAllocatesNothing)
         juce::AudioBuffer<float> buffer (channels, 512);
         juce::MidiBuffer midi;
         const auto signal = pelmar_test::noise (512, 0.5f, 9);
+        juce::Random random (77);
 
-        allocationCount = 0;
+        // The case's own routing stays; every other parameter the block reads moves every
+        // few blocks (a new filter design, new coefficients, a new delay), now and then to
+        // NaN; one block carries a sample that is not finite, and some run under the host's
+        // own bypass.
+        const char* moving[] = { pelmar::ParamIDs::threshold, pelmar::ParamIDs::range, pelmar::ParamIDs::output,
+                                 pelmar::ParamIDs::highPass, pelmar::ParamIDs::lowPass, pelmar::ParamIDs::delay,
+                                 pelmar::ParamIDs::release };
 
-        for (int block = 0; block < 20; ++block)
+        for (int block = 0; block < 60; ++block)
         {
+            if (block % 3 == 1)
+            {
+                for (const char* id : moving)
+                    p.parameters.getParameter (id)->setValueNotifyingHost (random.nextFloat());
+
+                if (block % 9 == 1)
+                    p.parameters.getParameter (moving[block % 7])->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+            }
+
             for (int ch = 0; ch < channels; ++ch)
                 buffer.copyFrom (ch, 0, signal.data(), 512);
 
-            countAllocations = true;
-            p.processBlock (buffer, midi);
-            countAllocations = false;
-        }
+            if (block == 30)
+                buffer.setSample (0, 200, std::numeric_limits<float>::infinity());
 
-        EXPECT_EQ (allocationCount.load(), 0) << c.name;
+            const bool hostBypass = block >= 40 && block < 45;
+            const auto counted = countDuring ([&] {
+                if (hostBypass)
+                    p.processBlockBypassed (buffer, midi);
+                else
+                    p.processBlock (buffer, midi);
+            });
+
+            EXPECT_EQ (counted.allocations, 0) << c.name << ", block " << block;
+            EXPECT_EQ (counted.locks, 0) << c.name << ", block " << block;
+        }
     }
 }

@@ -35,6 +35,37 @@ TEST (TovelParameters, KnobChoicesRunFromMinThroughHundredToMax)
     EXPECT_EQ (choices[102], "Max");
 }
 
+TEST (TovelParameters, TypedKnobTextsSelectTheNearestStep)
+{
+    // Index 0 is "Min", index k the step k - 1, index 102 "Max". Before each text the
+    // parameter stands at index 31 ("30"), where a text that selects nothing leaves it.
+    struct Case { const char* text; int index; };
+    const Case cases[] = {
+        { "Min", 0 }, { "0", 1 }, { "45", 46 }, { "100", 101 }, { "Max", 102 },
+        { "50.0", 51 }, { " 45", 46 }, { "45 ", 46 }, { "+7", 8 }, { "44.4", 45 }, { "44.5", 46 }, { ".5", 2 },
+        { "101", 101 }, { "1e3", 31 }, { "-3", 1 }, { "-0.4", 1 },
+        { "max", 102 }, { "MAX", 102 }, { "min", 0 }, { " mIn ", 0 },
+        { "", 31 }, { "abc", 31 }, { "45 dB", 31 }, { "4.5.1", 31 }, { "-", 31 }, { ".", 31 }, { "nan", 31 }, { "inf", 31 },
+    };
+
+    for (const char* id : { "gain", "peak_reduct" })
+    {
+        TovelAudioProcessor p;
+        auto* param = dynamic_cast<juce::AudioParameterChoice*> (p.parameters.getParameter (id));
+        ASSERT_NE (param, nullptr);
+
+        for (const auto& c : cases)
+        {
+            param->setValueNotifyingHost (param->convertTo0to1 (31.0f));
+            // Through the base class, as a host's generic editor calls it.
+            auto& hostSide = static_cast<juce::AudioProcessorParameter&> (*param);
+            param->setValueNotifyingHost (hostSide.getValueForText (c.text));
+            EXPECT_EQ (param->getIndex(), c.index) << id << ": \"" << c.text << "\"";
+            EXPECT_EQ (raw (p, id), static_cast<float> (c.index)) << id << ": \"" << c.text << "\"";
+        }
+    }
+}
+
 TEST (TovelParameters, HostOrderNamesAndDefaults)
 {
     TovelAudioProcessor p;

@@ -47,6 +47,7 @@ struct Driver
     Signal main;
     Signal sidechain = silence();
     Signal mainRight = nullptr; // when set, the second main channel gets this one
+    Signal sidechainRight = nullptr; // when set, the second sidechain channel gets this one
     int position = 0;
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> lastInput;
@@ -63,7 +64,7 @@ struct Driver
                 buffer.setSample (c, i, (c == 1 && mainRight ? mainRight : main) (position + i, rate));
 
             for (int c = mainChannels; c < total; ++c)
-                buffer.setSample (c, i, sidechain (position + i, rate));
+                buffer.setSample (c, i, (c == mainChannels + 1 && sidechainRight ? sidechainRight : sidechain) (position + i, rate));
         }
 
         position += n;
@@ -267,4 +268,105 @@ TEST (TovelProcessorAudio, ReleaseResourcesResetsTheModel)
     EXPECT_EQ (p->getCore().linkedCell.gainReduction, 0.0f);
     EXPECT_EQ (p->getCore().channels[0].detectorPower, 0.0f);
     EXPECT_EQ (p->getMeterValues(), std::make_pair (0.0f, -120.0f));
+}
+
+TEST (TovelProcessorAudio, StereoSidechainFeedsEachDetectorItsOwnChannel)
+{
+    // Main: silence. Sidechain: a loud tone on one channel only.
+    for (const int loud : { 0, 1 })
+    {
+        auto p = makeProcessor (2, 2);
+        Driver d { *p, silence() };
+        d.sidechain = loud == 0 ? sine (800.0, 0.7f) : silence();
+        d.sidechainRight = loud == 1 ? sine (800.0, 0.7f) : silence();
+        d.run (0.5);
+
+        const auto& core = p->getCore();
+        EXPECT_GT (core.channels[loud].detectorPower, 0.1f) << "sidechain channel " << loud;
+        EXPECT_EQ (core.channels[1 - loud].detectorPower, 0.0f) << "sidechain channel " << loud;
+        EXPECT_GT (core.linkedCell.gainReduction, 3.0f) << "sidechain channel " << loud;
+    }
+}
+
+TEST (TovelProcessorAudio, MonoMainBusHearsSidechainChannelZero)
+{
+    for (const int loud : { 0, 1 })
+    {
+        auto p = makeProcessor (1, 2);
+        Driver d { *p, silence() };
+        d.sidechain = loud == 0 ? sine (800.0, 0.7f) : silence();
+        d.sidechainRight = loud == 1 ? sine (800.0, 0.7f) : silence();
+        d.run (0.5);
+
+        const float reduction = p->getCore().channels[0].cell.gainReduction;
+        if (loud == 0)
+            EXPECT_GT (reduction, 3.0f);
+        else
+            EXPECT_EQ (reduction, 0.0f) << "sidechain channel 1 is not heard";
+    }
+}
+
+TEST (TovelProcessorAudio, HostBypassPassesInputIdlesTheMetersAndResumesFromRest)
+{
+    // A loud passage pushes the cell deep into reduction, then the host bypasses, then a
+    // quiet passage follows: it must sound as from an instance that never heard the loud one.
+    auto p = makeProcessor (2);
+    setRaw (*p, "peak_reduct", 102.0f);
+    Driver d { *p, sine (1000.0, 0.9f) };
+    d.run (1.0);
+    ASSERT_GT (p->gainReductionDb.load(), 10.0f);
+
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 5; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (c, i, 0.5f * std::sin (0.05f * static_cast<float> (i + block * blockSize)));
+
+        juce::AudioBuffer<float> input;
+        input.makeCopyOf (buffer);
+        p->processBlockBypassed (buffer, midi);
+
+        EXPECT_TRUE (sameSamples (buffer, input, 2)) << "block " << block;
+        EXPECT_EQ (p->getMeterValues(), std::make_pair (0.0f, -120.0f)) << "block " << block;
+    }
+
+    auto fresh = makeProcessor (2);
+    setRaw (*fresh, "peak_reduct", 102.0f);
+    Driver resumed { *p, sine (1000.0, 0.02f) };
+    Driver reference { *fresh, sine (1000.0, 0.02f) };
+
+    for (int block = 0; block < 20; ++block)
+    {
+        const auto a = resumed.block();
+        const auto b = reference.block();
+        ASSERT_TRUE (sameSamples (a, b, 2)) << "block " << block << " after the bypass";
+        ASSERT_EQ (p->getMeterValues(), fresh->getMeterValues()) << "block " << block << " after the bypass";
+    }
+}
+
+TEST (TovelProcessorAudio, MeterFollowsTheMonoPathAfterALayoutChangeWithoutPrepare)
+{
+    auto p = makeProcessor (2);
+    setRaw (*p, "peak_reduct", 102.0f);
+    Driver { *p, sine (1000.0, 0.9f) }.run (1.0);
+    ASSERT_GT (p->gainReductionDb.load(), 10.0f);
+
+    // The host goes mono between blocks and does not prepare again.
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.inputBuses.add (juce::AudioChannelSet::disabled());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (p->setBusesLayout (mono));
+    ASSERT_EQ (p->getCore().numChannels, 2);
+
+    Driver quiet { *p, silence() };
+    quiet.run (3.0);
+    EXPECT_LT (p->gainReductionDb.load(), 0.5f) << "the mono path's cell is at rest";
+
+    Driver loud { *p, sine (1000.0, 0.9f) };
+    loud.run (1.0);
+    EXPECT_NEAR (p->gainReductionDb.load(), p->getCore().channels[0].cell.gainReduction, 0.5f);
+    EXPECT_GT (p->gainReductionDb.load(), 10.0f);
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 using namespace tovel;
 using namespace tovel::testing;
@@ -105,4 +107,36 @@ TEST (TovelTransferCurve, TableEntriesFollowTheCurveAtTheirLevel)
 
     for (const auto& e : entries)
         EXPECT_NEAR (core.transferTable[e.index], transferCurveValue (true, 72.0f, e.level), 1e-4f) << e.index;
+}
+
+TEST (TovelTransferCurve, TableFilledFromTheRowsEqualsTheCurveBitForBit)
+{
+    const auto& rows = TransferTableRows::get();
+    static float table[transferTableSize];
+
+    std::vector<float> settings;
+    for (int step = 0; step <= 100; ++step)
+        settings.push_back (static_cast<float> (step));
+    for (const float between : { 0.0005f, 2.5f, 47.25f, 92.7f, 99.999f })
+        settings.push_back (between);
+
+    for (const bool limit : { false, true })
+    {
+        for (const float peak : settings)
+        {
+            rows.fill (limit, peak, table);
+
+            for (int i = 0; i < transferTableSize; ++i)
+            {
+                const float expected = transferCurveValue (limit, peak, transferTableLevel (i));
+                ASSERT_EQ (std::memcmp (&table[i], &expected, sizeof (float)), 0)
+                    << (limit ? "Limit" : "Comp") << " peak " << peak << " entry " << i << ": " << table[i] << " vs " << expected;
+            }
+        }
+    }
+
+    // The level grid is the table's: amplitude i / 1024, floored at -100 dB.
+    EXPECT_EQ (transferTableLevel (0), -100.0f);
+    EXPECT_EQ (transferTableLevel (1024), 0.0f);
+    EXPECT_NEAR (transferTableLevel (4096), 12.0412f, 1e-4f);
 }

@@ -2,14 +2,13 @@
 // into a filter bar, and the tooltips the editor's own tooltip window picks. These tests
 // run on their own, since another program's window taking the focus would end an edit.
 
+#include "WindowManagerAtoms.h"
 #include "WindowTestSupport.h"
 
 #include "editor/AboutPanel.h"
 #include "engine/PelmarParameters.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <functional>
 
@@ -18,34 +17,7 @@ using namespace windowtest;
 
 namespace
 {
-// A bare X server has none of the window-manager atoms until a client creates them, and
-// JUCE's windows then name atom 0, which the server rejects; a desktop session always has
-// them. They are created here at start-up, before JUCE looks them up, on a connection kept
-// open so the server does not reset and forget them.
-bool createWindowManagerAtoms()
-{
-    using OpenDisplay = void* (*) (const char*);
-    using InternAtom = unsigned long (*) (void*, const char*, int);
-
-    auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-    if (x11 == nullptr)
-        return false;
-
-    const auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
-    const auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
-    auto* display = openDisplay != nullptr ? openDisplay (nullptr) : nullptr;
-    if (display == nullptr || internAtom == nullptr)
-        return false;
-
-    for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE",
-                              "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_FRAME_EXTENTS" })
-        internAtom (display, name, 0);
-
-    return true;
-}
-
-[[maybe_unused]] const bool windowManagerAtomsCreated = createWindowManagerAtoms();
+[[maybe_unused]] const bool windowManagerAtomsCreated = brask::window::createWindowManagerAtoms();
 
 bool pumpUntil (const std::function<bool()>& done, int limitMs = 3000)
 {

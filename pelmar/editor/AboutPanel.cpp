@@ -4,6 +4,8 @@
 #include "../engine/PelmarAudioProcessor.h"
 #include "../engine/PelmarParameters.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::String productText { "Pelmar Demo" };
@@ -27,6 +29,15 @@ juce::Rectangle<int> takeTop (juce::Rectangle<int>& area, int amount)
 juce::Rectangle<int> takeBottom (juce::Rectangle<int>& area, int amount)
 {
     return area.removeFromBottom (juce::jmin (amount, area.getHeight()));
+}
+
+// A value in its column: as plain text where it fits, else squeezed to fit on its line.
+void drawValue (juce::Graphics& g, const juce::String& value, juce::Rectangle<int> area)
+{
+    if (g.getCurrentFont().getStringWidthFloat (value) <= (float) area.getWidth())
+        g.drawText (value, area, juce::Justification::centredLeft, true);
+    else
+        g.drawFittedText (value, area, juce::Justification::centredLeft, 1);
 }
 } // namespace
 
@@ -52,6 +63,31 @@ NewProjectAudioProcessorEditor::AboutPanel::~AboutPanel() = default;
 juce::String NewProjectAudioProcessorEditor::AboutPanel::buildText()
 {
     return juce::String (__DATE__) + " " + juce::String (__TIME__);
+}
+
+juce::Font NewProjectAudioProcessorEditor::AboutPanel::infoRowFont()
+{
+    return pelmar::makeFont (10.666667f);
+}
+
+int NewProjectAudioProcessorEditor::AboutPanel::labelColumnWidth (float k, int rowWidth)
+{
+    const auto regular = juce::jmax (0, juce::jmin (juce::roundToInt (112.0f * k), rowWidth));
+    const auto font = infoRowFont();
+
+    auto widestValue = 0.0f;
+    for (const auto& value : { productText, versionText, buildText(), partnerText })
+        widestValue = juce::jmax (widestValue, font.getStringWidthFloat (value));
+
+    if ((float) (rowWidth - regular) >= widestValue)
+        return regular;
+
+    auto widestLabel = 0.0f;
+    for (const auto* label : { "Plugin", "Version", "Build", "Partner" })
+        widestLabel = juce::jmax (widestLabel, font.getStringWidthFloat (label));
+
+    const auto labelsWithGap = (int) std::ceil (widestLabel) + juce::roundToInt (10.0f * k);
+    return juce::jlimit (0, regular, juce::jmax (labelsWithGap, rowWidth - (int) std::ceil (widestValue)));
 }
 
 NewProjectAudioProcessorEditor::AboutPanel::Metrics NewProjectAudioProcessorEditor::AboutPanel::getMetrics() const noexcept
@@ -96,10 +132,11 @@ void NewProjectAudioProcessorEditor::AboutPanel::paint (juce::Graphics& g)
     takeTop (content, juce::roundToInt (14.0f * k));
 
     g.setColour (juce::Colour (0xff8fa0a8));
-    g.setFont (pelmar::makeFont (10.666667f));
-    drawInfoRow (g, content, k, "Plugin", productText);
-    drawInfoRow (g, content, k, "Version", versionText);
-    drawInfoRow (g, content, k, "Build", buildText());
+    g.setFont (infoRowFont());
+    const auto labelWidth = labelColumnWidth (k, content.getWidth());
+    drawInfoRow (g, content, k, labelWidth, "Plugin", productText);
+    drawInfoRow (g, content, k, labelWidth, "Version", versionText);
+    drawInfoRow (g, content, k, labelWidth, "Build", buildText());
 
     takeTop (content, juce::roundToInt (10.0f * k));
 
@@ -112,21 +149,22 @@ void NewProjectAudioProcessorEditor::AboutPanel::paint (juce::Graphics& g)
         g.drawFittedText (descriptionText, content, juce::Justification::topLeft, 3);
 
     g.setFont (pelmar::makeFont (10.0f));
-    const auto labelWidth = juce::jmin (juce::roundToInt (112.0f * k), partnerStrip.getWidth());
+    const auto partnerLabelWidth = juce::jmin (labelWidth, partnerStrip.getWidth());
     g.setColour (labelColour);
-    g.drawText ("Partner", partnerStrip.withWidth (labelWidth), juce::Justification::centredLeft, true);
+    g.drawText ("Partner", partnerStrip.withWidth (partnerLabelWidth), juce::Justification::centredLeft, true);
     g.setColour (valueColour);
-    g.drawText (partnerText, partnerStrip.withTrimmedLeft (labelWidth), juce::Justification::centredLeft, true);
+    drawValue (g, partnerText, partnerStrip.withTrimmedLeft (partnerLabelWidth));
 }
 
 void NewProjectAudioProcessorEditor::AboutPanel::drawInfoRow (juce::Graphics& g, juce::Rectangle<int>& content, float k,
-                                                              const juce::String& label, const juce::String& value) const
+                                                              int labelWidth, const juce::String& label,
+                                                              const juce::String& value) const
 {
     const auto row = takeTop (content, juce::roundToInt (26.0f * k));
-    const auto labelWidth = juce::jmin (juce::roundToInt (112.0f * k), row.getWidth());
+    const auto rowLabelWidth = juce::jmin (labelWidth, row.getWidth());
 
     g.setColour (labelColour);
-    g.drawText (label, row.withWidth (labelWidth), juce::Justification::centredLeft, true);
+    g.drawText (label, row.withWidth (rowLabelWidth), juce::Justification::centredLeft, true);
     g.setColour (valueColour);
-    g.drawText (value, row.withTrimmedLeft (labelWidth), juce::Justification::centredLeft, true);
+    drawValue (g, value, row.withTrimmedLeft (rowLabelWidth));
 }

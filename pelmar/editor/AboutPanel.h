@@ -17,6 +17,15 @@ public:
     // The build's compile date and time, as "Jun  7 2026 16:16:09".
     static juce::String buildText();
 
+    // The font of the Plugin, Version and Build rows.
+    static juce::Font infoRowFont();
+
+    // How wide the label column of the rows is, for the panel's geometry scale k and a row
+    // width: 112 k, unless the widest value would not fit beside it; then the labels give
+    // up the room they do not need, so that the values (the build's date and time above
+    // all) read whole in a small panel.
+    static int labelColumnWidth (float k, int rowWidth);
+
 private:
     struct Metrics
     {
@@ -26,7 +35,7 @@ private:
     };
 
     Metrics getMetrics() const noexcept;
-    void drawInfoRow (juce::Graphics& g, juce::Rectangle<int>& content, float k,
+    void drawInfoRow (juce::Graphics& g, juce::Rectangle<int>& content, float k, int labelWidth,
                       const juce::String& label, const juce::String& value) const;
 
     juce::ToggleButton particleSwitch;

@@ -45,6 +45,11 @@ public:
     float reductionAmount = 0.0f;
     bool particlesEnabled = true;
 
+    // Where the scale label at the given step (0 for "-60" .. 4 for "0") of the upper or
+    // lower arc is drawn: the box its text is centred in, for the dial's current size.
+    juce::Rectangle<float> getScaleLabelBox (int step, bool upperArc) const;
+    static const juce::String& scaleLabelText (int step);
+
 private:
     struct Geometry
     {
@@ -81,6 +86,7 @@ private:
     void drawTrackArcs (juce::Graphics&, const Geometry&, float fromDegrees, float toDegrees) const;
     void drawTicks (juce::Graphics&, const Geometry&, float fromDegrees, float toDegrees, juce::Colour) const;
     void drawScaleLabel (juce::Graphics&, const Geometry&, float angleDegrees, const juce::String&, juce::Colour) const;
+    juce::Rectangle<float> scaleLabelBox (const Geometry&, float angleDegrees, const juce::String&) const;
     void drawHandle (juce::Graphics&, const Geometry&, float angleDegrees, juce::Colour) const;
     void drawCentreReadouts (juce::Graphics&, const Geometry&, float thresholdValue, float rangeValue,
                              float animationTime) const;

@@ -72,11 +72,10 @@ void FocusDial::paint (juce::Graphics& g)
     drawTicks (g, geo, 188.0f, 352.0f, juce::Colour (0x809bd8ba));
     drawTicks (g, geo, 172.0f, 8.0f, juce::Colour (0x80d8be81));
 
-    static const char* const labels[] = { "-60", "-45", "-30", "-15", "0" };
     for (int i = 0; i < 5; ++i)
     {
-        drawScaleLabel (g, geo, 188.0f + 41.0f * (float) i, labels[i], juce::Colour (0xcca7dfc2));
-        drawScaleLabel (g, geo, 172.0f - 41.0f * (float) i, labels[i], juce::Colour (0xccd9bf82));
+        drawScaleLabel (g, geo, 188.0f + 41.0f * (float) i, scaleLabelText (i), juce::Colour (0xcca7dfc2));
+        drawScaleLabel (g, geo, 172.0f - 41.0f * (float) i, scaleLabelText (i), juce::Colour (0xccd9bf82));
     }
 
     drawHandle (g, geo, thresholdAngle(), thresholdColour);
@@ -129,8 +128,19 @@ void FocusDial::drawTicks (juce::Graphics& g, const Geometry& geo, float fromDeg
     }
 }
 
-void FocusDial::drawScaleLabel (juce::Graphics& g, const Geometry& geo, float angleDegrees,
-                                const juce::String& text, juce::Colour colour) const
+const juce::String& FocusDial::scaleLabelText (int step)
+{
+    static const juce::String texts[] = { "-60", "-45", "-30", "-15", "0" };
+    return texts[juce::jlimit (0, 4, step)];
+}
+
+juce::Rectangle<float> FocusDial::getScaleLabelBox (int step, bool upperArc) const
+{
+    const auto i = (float) juce::jlimit (0, 4, step);
+    return scaleLabelBox (getDialGeometry(), upperArc ? 188.0f + 41.0f * i : 172.0f - 41.0f * i, scaleLabelText (step));
+}
+
+juce::Rectangle<float> FocusDial::scaleLabelBox (const Geometry& geo, float angleDegrees, const juce::String& text) const
 {
     auto a = angleDegrees;
     while (a < 0.0f)
@@ -142,11 +152,28 @@ void FocusDial::drawScaleLabel (juce::Graphics& g, const Geometry& geo, float an
     const auto s = geo.s;
     const auto radius = (a > 248.0f && a < 292.0f) ? geo.r + 18.0f * s : geo.r + 29.0f * s;
     const auto centre = geo.pointAt (a, radius);
+    const auto box = juce::Rectangle<float> (43.0f * s, 18.0f * s).withCentre (centre);
 
+    // In a small dial the side labels reach past its edges, where a "-60" would lose its
+    // minus sign to the clipping: such a label moves inwards just far enough to read whole.
+    constexpr float margin = 1.0f;
+    const auto halfText = pelmar::makeBoldFont (10.0f * s).getStringWidthFloat (text) / 2.0f;
+    const auto overLeft = margin - (centre.x - halfText);
+    const auto overRight = (centre.x + halfText) - ((float) getWidth() - margin);
+
+    if (overLeft > 0.0f)
+        return box.translated (overLeft, 0.0f);
+    if (overRight > 0.0f)
+        return box.translated (-overRight, 0.0f);
+    return box;
+}
+
+void FocusDial::drawScaleLabel (juce::Graphics& g, const Geometry& geo, float angleDegrees,
+                                const juce::String& text, juce::Colour colour) const
+{
     g.setColour (colour);
-    g.setFont (pelmar::makeBoldFont (10.0f * s));
-    g.drawText (text, juce::Rectangle<float> (43.0f * s, 18.0f * s).withCentre (centre),
-                juce::Justification::centred, true);
+    g.setFont (pelmar::makeBoldFont (10.0f * geo.s));
+    g.drawText (text, scaleLabelBox (geo, angleDegrees, text), juce::Justification::centred, true);
 }
 
 void FocusDial::drawHandle (juce::Graphics& g, const Geometry& geo, float angleDegrees, juce::Colour colour) const

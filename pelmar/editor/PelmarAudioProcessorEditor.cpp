@@ -158,6 +158,8 @@ NewProjectAudioProcessorEditor::NewProjectAudioProcessorEditor (NewProjectAudioP
     resizeBorder->setBorderThickness (juce::BorderSize<int> (resizeFrameThickness));
     addAndMakeVisible (*resizeBorder);
 
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this);
+
     refreshChoiceToggles();
 
     applyOpeningSize();

@@ -120,6 +120,10 @@ private:
     std::unique_ptr<FocusDial> focusDial;
     std::unique_ptr<juce::ResizableBorderComponent> resizeBorder;
 
+    // Shows the tooltips of the settings button and the particle switch. Inside a host's
+    // window no application-wide tooltip window exists, so the editor brings its own.
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+
     juce::Image panelImage;
     pelmar::PanelPaintCache panelCache;
 

@@ -80,6 +80,7 @@ void drawPillSwitch (juce::Graphics& g, juce::ToggleButton& button, bool highlig
     const auto h = juce::jmax (0.0f, (float) button.getHeight() - 2.0f);
     const juce::Rectangle<float> pill (1.0f, 1.0f, w, h);
     const auto lamp = switchLampColour (button.getButtonText());
+    const auto layout = PelmarLookAndFeel::getPillLayout (button);
 
     auto top = juce::Colour (on ? 0xff283032 : 0xff151a1b);
     auto bottom = juce::Colour (on ? 0xff0b0f10 : 0xff060808);
@@ -112,20 +113,120 @@ void drawPillSwitch (juce::Graphics& g, juce::ToggleButton& button, bool highlig
     if (on)
     {
         g.setColour (lamp.withAlpha ((juce::uint8) 0xf2));
-        g.fillRoundedRectangle ({ 8.5f, 4.75f, juce::jmax (0.0f, w - 15.0f), juce::jmin (2.0f, juce::jmax (0.0f, h - 7.5f)) },
-                                11.0f / 12.0f);
+        g.fillRoundedRectangle (layout.lampBar, 11.0f / 12.0f);
         g.setColour (lamp.withAlpha ((juce::uint8) 0x29));
         g.fillRoundedRectangle (floored (31.0f / 6.0f, 31.0f / 6.0f, w - 25.0f / 3.0f, h - 25.0f / 3.0f), 10.0f / 3.0f);
     }
 
-    // Switch texts keep one size at every window size.
+    // Switch texts keep one size at every window size that has room for it.
     g.setColour (on ? Palette::text : Palette::textDim);
-    g.setFont (pelmar::makeBoldFont (11.0f));
-    g.drawFittedText (button.getButtonText(),
-                      { 7, 0, juce::jmax (0, button.getWidth() - 14), juce::jmax (0, button.getHeight()) },
-                      juce::Justification::centred, 1);
+    g.setFont (pelmar::makeBoldFont (layout.fontHeight));
+    g.drawFittedText (button.getButtonText(), layout.textArea, juce::Justification::centred, 1);
+}
+
+// Whether a pill's text, laid out as given, reads whole inside the pill and clear of the
+// lamp bar; the bar may touch the letters' top row by up to touchTolerance pixels.
+bool pillTextReads (const juce::Button& button, const PelmarLookAndFeel::PillLayout& layout, float touchTolerance)
+{
+    const auto fitted = PelmarLookAndFeel::fitText (button.getButtonText(), pelmar::makeBoldFont (layout.fontHeight),
+                                                    layout.textArea, juce::Justification::centred);
+    const auto width = (float) button.getWidth();
+    const auto height = (float) button.getHeight();
+
+    return fitted.whole
+        && fitted.ink.getX() >= 1.0f && fitted.ink.getRight() <= width - 1.0f
+        && fitted.ink.getBottom() <= height - 1.0f
+        && fitted.ink.getY() >= layout.lampBar.getBottom() - touchTolerance;
 }
 } // namespace
+
+PelmarLookAndFeel::FittedText PelmarLookAndFeel::fitText (const juce::String& text, const juce::Font& font,
+                                                          juce::Rectangle<int> area, juce::Justification justification,
+                                                          float minimumHorizontalScale)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
+                          (float) area.getHeight(), justification, 1, minimumHorizontalScale);
+
+    FittedText result;
+    juce::String drawn;
+
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        drawn << juce::String::charToString (glyphs.getGlyph (i).getCharacter());
+
+    result.whole = drawn.trim() == text.trim();
+
+    if (glyphs.getNumGlyphs() > 0)
+        result.baseline = glyphs.getGlyph (0).getBaselineY();
+
+    juce::Path outlines;
+    glyphs.createPath (outlines);
+    result.ink = outlines.getBounds();
+    return result;
+}
+
+PelmarLookAndFeel::PillLayout PelmarLookAndFeel::getPillLayout (const juce::Button& button)
+{
+    const auto width = button.getWidth();
+    const auto height = button.getHeight();
+    const auto w = juce::jmax (0.0f, (float) width - 2.0f);
+    const auto h = juce::jmax (0.0f, (float) height - 2.0f);
+
+    PillLayout regular;
+    regular.lampBar = floored (8.5f, 4.75f, w - 15.0f, juce::jmin (2.0f, h - 7.5f));
+    regular.textArea = { 7, 0, juce::jmax (0, width - 14), juce::jmax (0, height) };
+
+    // At the default window size the bar already touches the tops of the letters by a
+    // fraction of a pixel; that much is the regular look, anything more is not.
+    if (button.getButtonText().trim().isEmpty() || pillTextReads (button, regular, 1.0f))
+        return regular;
+
+    PillLayout compact;
+    compact.lampBar = floored (8.5f, 2.5f, w - 15.0f, juce::jmin (1.5f, h - 7.5f));
+    const auto textTop = (int) std::ceil (compact.lampBar.getBottom() + 0.5f);
+    compact.textArea = { 3, textTop, juce::jmax (0, width - 6), juce::jmax (0, height - 1 - textTop) };
+
+    for (auto fontHeight = 11.0f; fontHeight > 6.0f; fontHeight -= 0.5f)
+    {
+        compact.fontHeight = fontHeight;
+        if (pillTextReads (button, compact, 0.0f))
+            return compact;
+    }
+
+    compact.fontHeight = 6.0f;
+    return compact;
+}
+
+juce::Rectangle<float> PelmarLookAndFeel::getFilterUnderline (const juce::Slider& slider, juce::Rectangle<float> bar)
+{
+    const auto bx = bar.getX(), by = bar.getY(), bw = bar.getWidth(), bh = bar.getHeight();
+    const auto spare = juce::jmax (0.0f, bh - 10.0f);
+    const auto fh = juce::jmin (spare, 5.0f / 3.0f);
+    const juce::Rectangle<float> underline { bx + 7.5f, by + 5.0f + spare - fh, juce::jmax (0.0f, bw - 15.0f), fh };
+
+    const juce::Label* textBox = nullptr;
+    for (auto* child : slider.getChildren())
+        if ((textBox = dynamic_cast<const juce::Label*> (child)) != nullptr)
+            break;
+
+    if (textBox == nullptr || textBox->getText().isEmpty() || underline.isEmpty())
+        return underline;
+
+    // The value is drawn the way the label draws its text; the line keeps a pixel of air
+    // below the text's baseline, and shrinks rather than leave the bar.
+    const auto area = textBox->getBorderSize().subtractedFrom (textBox->getLocalBounds()) + textBox->getPosition();
+    auto& label = const_cast<juce::Label&> (*textBox); // getLabelFont takes a non-const label
+    const auto font = label.getLookAndFeel().getLabelFont (label);
+    const auto fitted = fitText (textBox->getText(), font, area, textBox->getJustificationType(),
+                                 textBox->getMinimumHorizontalScale());
+    const auto lowestTop = fitted.baseline + 1.0f;
+
+    if (underline.getY() >= lowestTop)
+        return underline;
+
+    const auto bottom = by + bh - 1.0f;
+    return { underline.getX(), lowestTop, underline.getWidth(), juce::jlimit (0.0f, fh, bottom - lowestTop) };
+}
 
 PelmarLookAndFeel::PelmarLookAndFeel()
 {
@@ -208,10 +309,9 @@ void PelmarLookAndFeel::drawFilterBar (juce::Graphics& g, int x, int y, int widt
     g.setColour (accent.withAlpha ((juce::uint8) 0xa3));
     g.drawRoundedRectangle (floored (bx + 0.5f, by + 0.5f, bw - 1.0f, bh - 1.0f), 5.0f, 0.87499994f);
 
-    const auto spare = juce::jmax (0.0f, bh - 10.0f);
-    const auto fh = juce::jmin (spare, 5.0f / 3.0f);
+    const auto underline = getFilterUnderline (slider, bar);
     g.setColour (accent.withAlpha ((juce::uint8) 0xd1));
-    g.fillRoundedRectangle ({ bx + 7.5f, by + 5.0f + spare - fh, juce::jmax (0.0f, bw - 15.0f), fh }, 5.0f / 6.0f);
+    g.fillRoundedRectangle (underline, 5.0f / 6.0f);
 }
 
 void PelmarLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
@@ -315,6 +415,9 @@ juce::Label* PelmarLookAndFeel::createSliderTextBox (juce::Slider& slider)
         label->setColour (juce::TextEditor::textColourId, Palette::text);
         label->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff080b0c));
         label->setColour (juce::TextEditor::outlineColourId, Palette::green.withAlpha ((juce::uint8) 0x59));
+        // The label hands its explicit colours to the text editor it opens, so a selection
+        // of the value shows in the panel's green rather than the default blue.
+        label->setColour (juce::TextEditor::highlightColourId, Palette::green.withAlpha ((juce::uint8) 0x40));
     }
 
     return label;

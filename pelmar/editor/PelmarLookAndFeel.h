@@ -29,6 +29,35 @@ public:
 
     juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
 
+    // Where a pill switch draws its lamp bar and its text. A pill roomy enough keeps the
+    // regular places (a lamp bar 4.75 below the top, the text at height 11 centred between
+    // 7-pixel margins); a pill too small for them, as at the smallest window sizes, gets a
+    // compact layout: the bar moves up to the pill's top edge and the text sits below it,
+    // made smaller until it reads whole.
+    struct PillLayout
+    {
+        juce::Rectangle<float> lampBar;
+        juce::Rectangle<int> textArea;
+        float fontHeight = 11.0f;
+    };
+    static PillLayout getPillLayout (const juce::Button&);
+
+    // The glyph outlines a text covers when drawn as a pill's text or a label's text is:
+    // on one line, fitted into the area (squeezed to at most 0.7 of its width, else cut
+    // with an ellipsis). Whole is false when the text had to be cut.
+    struct FittedText
+    {
+        juce::Rectangle<float> ink;
+        float baseline = 0.0f;
+        bool whole = false;
+    };
+    static FittedText fitText (const juce::String& text, const juce::Font& font, juce::Rectangle<int> area,
+                               juce::Justification justification, float minimumHorizontalScale = 0.0f);
+
+    // The accent line under a filter bar's value: the bar's usual place for it, moved
+    // below the value text's baseline when the bar is too low for both to clear each other.
+    static juce::Rectangle<float> getFilterUnderline (const juce::Slider&, juce::Rectangle<float> bar);
+
 private:
     static bool isFilterSlider (const juce::Slider&);
     void drawFilterBar (juce::Graphics&, int x, int y, int width, int height, const juce::Slider&);

@@ -63,11 +63,14 @@ void paintProductWord (juce::Graphics& g, int width, float s)
     g.setGradientFill (gradient);
     g.drawFittedText ("Pelmar", area, juce::Justification::centred, 1);
 
-    // A faint copy centred in the word's top 45 %, so it sits a little higher: a sheen.
+    // The sheen: a faint copy laid exactly over the word and shown only in its upper 45 %,
+    // so it brightens the tops of the letters. Drawn unclipped in that band instead, the
+    // copy would be centred there and read as a second word above the first.
     const auto h = (float) area.getHeight();
+    juce::Graphics::ScopedSaveState unclipped (g);
+    g.reduceClipRegion (area.withHeight (juce::roundToInt (juce::jmax (h - 0.55f * h, 0.0f))));
     g.setColour (juce::Colour (0x38ffffff));
-    g.drawFittedText ("Pelmar", area.withHeight (juce::roundToInt (juce::jmax (h - 0.55f * h, 0.0f))),
-                      juce::Justification::centred, 1);
+    g.drawFittedText ("Pelmar", area, juce::Justification::centred, 1);
 }
 
 void paintAccentLine (juce::Graphics& g, float s)

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <iostream>
 #include <thread>
 
 namespace
@@ -59,6 +60,37 @@ private:
     std::atomic<int> processed { 0 };
     std::thread thread;
 };
+
+// The size the editor opens at for a display's usable area, and the size the host's window
+// holds once the host has checked it with the view (tovel-editor.cmake runs this test on
+// screens of these sizes). A 1024-wide area gives 922 x 307, whose height was rounded down
+// from 307.33: JUCE 7's VST3 view checks a size by deriving the width from the height at
+// exactly 3:1 (921), lifting it to the minimum width (922) and deriving the height back
+// (307.33), rounded up to 308. No minimum or fixed ratio of the editor's keeps 922 x 307
+// through that check while the window still resizes at 3:1 up to 1728 x 576, so there the
+// host window is one pixel taller than the editor opened.
+struct OpeningSize
+{
+    int areaWidth, areaHeight;
+    juce::Rectangle<int> opened, afterHostCheck;
+};
+
+const OpeningSize openingSizes[] = {
+    { 1920, 1080, { 1368, 456 }, { 1368, 456 } },
+    { 1366, 768, { 1229, 410 }, { 1229, 410 } },
+    { 1366, 728, { 1229, 410 }, { 1229, 410 } },
+    { 1024, 768, { 922, 307 }, { 922, 308 } },
+    { 1024, 728, { 922, 307 }, { 922, 308 } },
+};
+
+const OpeningSize* openingSizeFor (juce::Rectangle<int> usableArea)
+{
+    for (const auto& row : openingSizes)
+        if (row.areaWidth == usableArea.getWidth() && row.areaHeight == usableArea.getHeight())
+            return &row;
+
+    return nullptr;
+}
 } // namespace
 
 TEST (TovelEditorThroughVst3, OpensAtItsSizeAndResizesOnlyWithinItsLimitsWhileAudioRuns)
@@ -67,10 +99,12 @@ TEST (TovelEditorThroughVst3, OpensAtItsSizeAndResizesOnlyWithinItsLimitsWhileAu
     ASSERT_NE (instance, nullptr);
     ASSERT_TRUE (instance->hasEditor());
 
-    // On the 1920 x 1080 test screen the panel has room for its full opening size.
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     ASSERT_NE (display, nullptr);
-    const bool roomy = display->userArea.getWidth() >= 1520 && display->userArea.getHeight() >= 537;
+    const auto* expected = openingSizeFor (display->userArea);
+    if (expected == nullptr)
+        std::cout << "[ note ] no opening size listed for a usable area of " << display->userArea.toString()
+                  << "; only the shape is checked\n";
 
     AudioThread audio (*instance);
 
@@ -82,10 +116,13 @@ TEST (TovelEditorThroughVst3, OpensAtItsSizeAndResizesOnlyWithinItsLimitsWhileAu
             << window->getWidth() << " x " << window->getHeight();
         pumpFor (100);
 
+        // The view reports the editor's own size first; the host then sizes its window and
+        // checks that size with the view.
         const auto opened = window->getLocalBounds();
-        if (roomy)
-            EXPECT_EQ (opened, juce::Rectangle<int> (1368, 456)) << opened.toString();
+        if (expected != nullptr)
+            EXPECT_EQ (opened.toString(), expected->afterHostCheck.toString()) << "editor opened at " << expected->opened.toString();
         EXPECT_NEAR ((double) opened.getWidth() / opened.getHeight(), 3.0, 0.01) << opened.toString();
+
 
         // The host drags the window far larger, then far smaller: the view stops at its
         // largest size, and at the size it opened with.

@@ -167,7 +167,12 @@ TovelAudioProcessorEditor::TovelAudioProcessorEditor (TovelAudioProcessor& p)
 
     const auto size = computeInitialEditorSize();
     setResizable (true, true);
-    setResizeLimits (size.width, size.height, tovelwindow::largestWidth, tovelwindow::largestHeight);
+    // The smallest height is the opening width's third rounded down, not the opening
+    // height: when that height was rounded up (1229 x 410), a VST3 host's size check
+    // derives the height from the width at 3:1 (409.67), and a minimum of 410 would make it
+    // widen the window to 1230 instead. The width's minimum still keeps the window from
+    // ever becoming smaller than it opened.
+    setResizeLimits (size.width, size.width / 3, tovelwindow::largestWidth, tovelwindow::largestHeight);
 
     if (auto* constrainer = getConstrainer())
         constrainer->setFixedAspectRatio (tovelwindow::aspectRatio);

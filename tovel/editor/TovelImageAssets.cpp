@@ -2,14 +2,26 @@
 
 #include "TovelBinaryData.h"
 
+#include <atomic>
 #include <cmath>
+
+namespace
+{
+std::atomic<int> decodeCount { 0 };
+} // namespace
 
 juce::Image decodeEmbeddedImage (const void* data, size_t size)
 {
     if (data == nullptr || size == 0)
         return {};
 
+    ++decodeCount;
     return juce::ImageFileFormat::loadFrom (data, size);
+}
+
+int getEmbeddedImageDecodeCount() noexcept
+{
+    return decodeCount.load();
 }
 
 ImageAssets loadImageAssets()

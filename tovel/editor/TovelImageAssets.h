@@ -23,6 +23,10 @@ struct ImageAssets
 // Decodes an embedded PNG (or any registered image format); null for missing or bad data.
 juce::Image decodeEmbeddedImage (const void* data, size_t size);
 
+// How many images decodeEmbeddedImage has decoded in this process, so that the promise
+// of decoding each photograph once can be checked.
+int getEmbeddedImageDecodeCount() noexcept;
+
 // Decodes every member; used once, by getImageAssets.
 ImageAssets loadImageAssets();
 

@@ -2,6 +2,8 @@
 
 #include "editor/AboutPanel.h"
 #include "editor/FocusDial.h"
+#include "editor/PelmarEditorSizing.h"
+#include "editor/PelmarLookAndFeel.h"
 #include "engine/PelmarParameters.h"
 
 #include <gtest/gtest.h>
@@ -130,4 +132,41 @@ TEST (AboutPanel, TheBuildIsTheCompileDateAndTime)
     const auto text = NewProjectAudioProcessorEditor::AboutPanel::buildText();
     EXPECT_TRUE (std::regex_match (text.toStdString(), std::regex ("[A-Z][a-z]{2} [ 123][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}")))
         << text;
+}
+
+TEST (AboutPanel, EveryRowReadsWholeAtEveryWindowWidth)
+{
+    using AboutPanel = NewProjectAudioProcessorEditor::AboutPanel;
+    OpenEditor open;
+    const auto font = AboutPanel::infoRowFont();
+
+    for (int width = pelmar::sizing::minWidth; width <= pelmar::sizing::maxWidth; width += 20)
+    {
+        open.editor->setSize (width, pelmar::sizing::heightForWidth (width));
+        const auto& panel = findAboutPanel (*open.editor);
+        const auto k = juce::jlimit (0.62f, 1.0f, (float) panel.getHeight() / 260.0f);
+        const auto rowWidth = panel.getWidth() - 2 * juce::roundToInt (28.0f * k);
+        const auto column = AboutPanel::labelColumnWidth (k, rowWidth);
+
+        for (const auto* label : { "Plugin", "Version", "Build", "Partner" })
+            EXPECT_LE (font.getStringWidthFloat (label), (float) column) << label << " at width " << width;
+
+        // Each value on its line, squeezed to no less than 80 % of its width, where the
+        // build's date and time in a column of 112 units would need 70 % at the smallest size.
+        const juce::Rectangle<int> valueArea (column, 0, rowWidth - column, juce::roundToInt (26.0f * k));
+        for (const auto& value : { juce::String ("Pelmar Demo"), juce::String ("1.3.9_Demo"), AboutPanel::buildText(),
+                                   juce::String ("Merrin") })
+            EXPECT_TRUE (PelmarLookAndFeel::fitText (value, font, valueArea, juce::Justification::centredLeft, 0.8f).whole)
+                << value << " at width " << width;
+    }
+
+    // Where the values fit, the labels keep their column of 112 units.
+    for (auto width : { 500, 760 })
+    {
+        open.editor->setSize (width, pelmar::sizing::heightForWidth (width));
+        const auto& panel = findAboutPanel (*open.editor);
+        const auto k = juce::jlimit (0.62f, 1.0f, (float) panel.getHeight() / 260.0f);
+        const auto rowWidth = panel.getWidth() - 2 * juce::roundToInt (28.0f * k);
+        EXPECT_EQ (AboutPanel::labelColumnWidth (k, rowWidth), juce::roundToInt (112.0f * k)) << width;
+    }
 }

@@ -301,8 +301,10 @@ TEST_F (FilterBars, AClickOrADragFromTheTextSetsTheValueAtThePointer)
     EXPECT_EQ (host.ends (i), 1);
 }
 
-TEST_F (FilterBars, ADoubleClickOpensTheValueForTyping)
+TEST_F (FilterBars, ADoubleClickOpensTheValueForTypingAndAnAltDoubleClickDoesNot)
 {
+    // Typing, Return, Escape and focus loss need a window with the keyboard focus; they are
+    // tested in EditorFocusTest. Here no edit may start or end by itself.
     auto& bar = findSlider (editor, "lowPass");
     auto& text = textBoxOf (bar);
     const auto centre = bar.getLocalBounds().getCentre().toFloat();
@@ -318,15 +320,10 @@ TEST_F (FilterBars, ADoubleClickOpensTheValueForTyping)
     bar.mouseDoubleClick (mouseEventFor (bar, centre, juce::ModifierKeys::leftButtonModifier, 2));
     auto* typing = text.getCurrentTextEditor();
     ASSERT_NE (typing, nullptr);
-
-    typing->setText ("8k");
-    typing->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    pumpMessages (30);
-
-    EXPECT_EQ (open.raw (ids::lowPass), 8000.0f);
-    EXPECT_EQ (text.getCurrentTextEditor(), nullptr);
-    EXPECT_EQ (host.begins (index (ids::lowPass)), 1);
-    EXPECT_EQ (host.ends (index (ids::lowPass)), 1);
+    EXPECT_EQ (typing->getText(), "15.0 kHz");
+    EXPECT_EQ (typing->getHighlightedRegion(), juce::Range<int> (0, typing->getText().length()));
+    EXPECT_EQ (typing->findColour (juce::TextEditor::highlightColourId), juce::Colour (0x407de1b1));
+    EXPECT_EQ (host.totalChanges(), 0);
 }
 
 TEST_F (FilterBars, ADoubleClickDoesNotResetTheBar)

@@ -1,5 +1,9 @@
 #include "DialTestSupport.h"
 
+#include "editor/PelmarEditorSizing.h"
+#include "editor/PelmarFonts.h"
+#include "editor/PelmarLookAndFeel.h"
+
 #include <gtest/gtest.h>
 
 using namespace dialtest;
@@ -155,22 +159,130 @@ TEST_F (FocusDialPaint, SameClockAndSettledInputsGiveTheSamePicture)
     EXPECT_FALSE (samePixels (first, snapshot())) << "the particles move with the clock";
 }
 
-TEST_F (FocusDialPaint, ZeroTinyAndOutOfRangeInputsPaintWithoutFailing)
+TEST_F (FocusDialPaint, OutOfRangeInputsDrawClampedAndANoSizeDialDrawsNothing)
 {
-    juce::Image image (juce::Image::ARGB, 8, 8, true);
+    dial.particlesEnabled = false;
+    dial.levelDb = 30.0f;               // above the top of the arc
+    dial.dialGainReductionDb = -200.0f; // beyond the lower arc's 60 dB
+    dial.thresholdDb = 12.0f;           // handle parked at the 0 dB end, 352 degrees
+    dial.rangeDb = -5.0f;               // handle parked at the 0 dB end, 8 degrees
 
-    for (auto size : { 0, 1, 5, 2000 })
+    // A large dial: the threshold at its top clamps the level to the green part only, and
+    // the reduction fills the whole lower arc.
+    dial.setSize (2000, 1000);
+    const auto g = Ring (dial);
+    const auto image = snapshot();
+
+    for (auto angle : { 200.0f, 270.0f, 340.0f })
+        EXPECT_EQ (classify (probe (image, g.at (angle, g.r))), Hue::green) << angle;
+    for (auto angle : { 20.0f, 90.0f, 160.0f })
+        EXPECT_EQ (classify (probe (image, g.at (angle, g.r))), Hue::amber) << angle;
+
+    // A dial without a size draws nothing at all, whatever its inputs; tiny ones draw only
+    // inside their bounds.
+    for (auto size : { 0, 1, 5 })
     {
-        dial.setSize (size, size / 2);
-        dial.activity = 4.0f;
-        dial.reductionAmount = -3.0f;
-        dial.levelDb = 30.0f;
-        dial.dialGainReductionDb = -200.0f;
-        dial.thresholdDb = 12.0f;
-        dial.rangeDb = -5.0f;
+        juce::Component parent;
+        parent.setSize (40, 40);
+        parent.addAndMakeVisible (dial);
+        dial.setBounds (20, 20, size, size);
 
-        juce::Graphics g (image);
-        dial.paint (g);
-        SUCCEED();
+        const auto picture = parent.createComponentSnapshot (parent.getLocalBounds(), true, 1.0f);
+        int outside = 0, inside = 0;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                if (picture.getPixelAt (x, y).getAlpha() > 0)
+                    ++(dial.getBounds().contains (x, y) ? inside : outside);
+
+        EXPECT_EQ (outside, 0) << size;
+        if (size == 0)
+            EXPECT_EQ (inside, 0);
+        parent.removeChildComponent (&dial);
+    }
+}
+
+//==============================================================================
+namespace
+{
+// The dial's size in an editor of the given width.
+int dialSizeForEditorWidth (int width)
+{
+    return pelmar::sizing::scaleDesignRect (74, 286, 876, 876, pelmar::sizing::scaleForWidth (width)).getWidth();
+}
+
+PelmarLookAndFeel::FittedText scaleLabelAsDrawn (const FocusDial& dial, int step, bool upperArc)
+{
+    const auto box = dial.getScaleLabelBox (step, upperArc).getSmallestIntegerContainer();
+    return PelmarLookAndFeel::fitText (FocusDial::scaleLabelText (step), pelmar::makeBoldFont (10.0f * Ring (dial).s),
+                                       box, juce::Justification::centred, 1.0f);
+}
+} // namespace
+
+TEST_F (FocusDialPaint, EveryScaleLabelReadsWholeInsideTheDialAtEveryEditorWidth)
+{
+    for (int width = pelmar::sizing::minWidth; width <= pelmar::sizing::maxWidth; width += 10)
+    {
+        const auto size = dialSizeForEditorWidth (width);
+        dial.setSize (size, size);
+        const auto bounds = dial.getLocalBounds().toFloat();
+
+        for (int step = 0; step < 5; ++step)
+            for (auto upper : { true, false })
+            {
+                const auto label = scaleLabelAsDrawn (dial, step, upper);
+                EXPECT_TRUE (bounds.contains (label.ink))
+                    << FocusDial::scaleLabelText (step) << (upper ? " upper" : " lower") << " at editor width " << width
+                    << ": ink " << label.ink.toString() << " in a dial of " << size;
+            }
+    }
+
+    // Where the ring leaves room, the labels keep their places on it: the "-60" labels of
+    // the largest dial are centred 29 units outside the ring.
+    const auto size = dialSizeForEditorWidth (pelmar::sizing::maxWidth);
+    dial.setSize (size, size);
+    const auto g = Ring (dial);
+    for (auto upper : { true, false })
+    {
+        const auto centre = dial.getScaleLabelBox (0, upper).getCentre();
+        const auto onRing = g.at (upper ? 188.0f : 172.0f, g.r + 29.0f * g.s);
+        EXPECT_NEAR (centre.x, onRing.x, 0.01f);
+        EXPECT_NEAR (centre.y, onRing.y, 0.01f);
+    }
+}
+
+TEST_F (FocusDialPaint, TheMinusSignOfEverySideLabelIsDrawn)
+{
+    // Handles away from the labels, no particles or level: the labels alone near the sides.
+    dial.particlesEnabled = false;
+    dial.thresholdDb = -30.0f;
+    dial.rangeDb = 30.0f;
+
+    for (auto width : { 360, 500, 760 })
+    {
+        const auto size = dialSizeForEditorWidth (width);
+        dial.setSize (size, size);
+        const auto image = snapshot();
+
+        for (auto upper : { true, false })
+        {
+            // The first glyph's outline is the minus sign; its pixels must be painted.
+            juce::GlyphArrangement glyphs;
+            const auto box = dial.getScaleLabelBox (0, upper).getSmallestIntegerContainer();
+            glyphs.addFittedText (pelmar::makeBoldFont (10.0f * Ring (dial).s), "-60", (float) box.getX(),
+                                  (float) box.getY(), (float) box.getWidth(), (float) box.getHeight(),
+                                  juce::Justification::centred, 1, 1.0f);
+            juce::Path minus;
+            glyphs.getGlyph (0).createPath (minus);
+            const auto area = minus.getBounds().getSmallestIntegerContainer();
+
+            int painted = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    if (image.getBounds().contains (x, y) && image.getPixelAt (x, y).getAlpha() > 100)
+                        ++painted;
+
+            EXPECT_GE (painted, juce::jmax (2, area.getWidth() / 2))
+                << "editor width " << width << (upper ? " upper" : " lower") << " minus at " << area.toString();
+        }
     }
 }

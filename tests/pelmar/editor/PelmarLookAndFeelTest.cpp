@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -15,52 +18,105 @@ juce::Image canvas (int w, int h)
 }
 } // namespace
 
-TEST (PelmarLookAndFeel, EveryDrawingRunsAtZeroTinyAndLargeSizes)
+namespace
+{
+// Pixels a drawing leaves on a fresh transparent canvas of the widget's size (at least
+// one pixel, so a widget of no size still gets a canvas to draw on by mistake).
+int paintedPixels (int w, int h, const std::function<void (juce::Graphics&)>& draw)
+{
+    auto image = canvas (w, h);
+    {
+        juce::Graphics g (image);
+        draw (g);
+    }
+
+    int painted = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            painted += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+    return painted;
+}
+
+// Every drawing of the look-and-feel for a widget of the given size, by name.
+std::vector<std::pair<std::string, std::function<void (juce::Graphics&)>>>
+everyDrawing (PelmarLookAndFeel& laf, int w, int h, std::vector<std::unique_ptr<juce::Component>>& widgets)
+{
+    std::vector<std::pair<std::string, std::function<void (juce::Graphics&)>>> drawings;
+
+    for (std::string name : { "output", "delay", "lowPass", "highPass" })
+    {
+        auto knob = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+        knob->setName (name);
+        knob->setSize (w, h);
+        auto& k = *knob;
+        drawings.emplace_back ("knob " + name, [&laf, &k, w, h] (juce::Graphics& g) {
+            laf.drawRotarySlider (g, 0, 0, w, h, 0.5f, knobStart, knobEnd, k);
+        });
+        widgets.push_back (std::move (knob));
+    }
+
+    for (std::string name : { "lowPass", "highPass" })
+    {
+        auto bar = std::make_unique<juce::Slider> (juce::Slider::LinearBar, juce::Slider::TextBoxBelow);
+        bar->setName (name);
+        bar->setSize (w, h);
+        auto& b = *bar;
+        drawings.emplace_back ("bar " + name, [&laf, &b, w, h] (juce::Graphics& g) {
+            laf.drawLinearSlider (g, 0, 0, w, h, (float) w / 2.0f, 0.0f, (float) w, juce::Slider::LinearBar, b);
+        });
+        widgets.push_back (std::move (bar));
+    }
+
+    for (std::string text : { "Particle Effect", "BYPASS", "DUCK", "FAST" })
+        for (auto on : { false, true })
+        {
+            auto button = std::make_unique<juce::ToggleButton> (text);
+            button->setSize (w, h);
+            button->setToggleState (on, juce::dontSendNotification);
+            auto& b = *button;
+            drawings.emplace_back (text + (on ? " on" : " off"), [&laf, &b] (juce::Graphics& g) {
+                laf.drawToggleButton (g, b, true, false);
+            });
+            widgets.push_back (std::move (button));
+        }
+
+    auto combo = std::make_unique<juce::ComboBox>();
+    combo->setSize (w, h);
+    auto& c = *combo;
+    drawings.emplace_back ("combo", [&laf, &c, w, h] (juce::Graphics& g) { laf.drawComboBox (g, w, h, false, 0, 0, w, h, c); });
+    widgets.push_back (std::move (combo));
+    return drawings;
+}
+} // namespace
+
+TEST (PelmarLookAndFeel, AWidgetOfNoSizeDrawsNothingAndALargeOneDrawsEveryPart)
 {
     PelmarLookAndFeel laf;
-    const juce::Point<int> sizes[] = { { 0, 0 }, { 3, 2 }, { 1400, 900 } };
+    std::vector<std::unique_ptr<juce::Component>> widgets;
 
-    for (auto size : sizes)
+    // Sizes floored at zero: nothing inverted, nothing at all.
+    for (auto& [name, draw] : everyDrawing (laf, 0, 0, widgets))
+        EXPECT_EQ (paintedPixels (0, 0, draw), 0) << name << " at 0 x 0";
+
+    // A few pixels: what is drawn stays small, and the knob, whose body is inset by 7 on
+    // each side, has nothing left to draw.
+    for (auto& [name, draw] : everyDrawing (laf, 3, 2, widgets))
+        if (name.rfind ("knob", 0) == 0)
+            EXPECT_EQ (paintedPixels (3, 2, draw), 0) << name << " at 3 x 2";
+
+    // A large widget covers much of its area with its body; the check box keeps its box
+    // at 24 pixels and its caption's fixed height.
+    for (auto& [name, draw] : everyDrawing (laf, 1400, 900, widgets))
     {
-        const auto w = size.x, h = size.y;
-        SCOPED_TRACE (juce::String (w) + "x" + juce::String (h));
-        auto image = canvas (w, h);
-        juce::Graphics g (image);
-
-        for (auto* name : { "output", "delay", "lowPass", "highPass", "" })
-        {
-            juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
-            knob.setName (name);
-            knob.setSize (w, h);
-            for (auto proportion : { 0.0f, 0.5f, 1.0f })
-                laf.drawRotarySlider (g, 0, 0, w, h, proportion, knobStart, knobEnd, knob);
-
-            juce::Slider bar (juce::Slider::LinearBar, juce::Slider::TextBoxBelow);
-            bar.setName (name);
-            bar.setSize (w, h);
-            laf.drawLinearSlider (g, 0, 0, w, h, (float) w / 2.0f, 0.0f, (float) w, juce::Slider::LinearBar, bar);
-            laf.drawLinearSlider (g, 0, 0, w, h, (float) w / 2.0f, 0.0f, (float) w, juce::Slider::LinearHorizontal, bar);
-            laf.getSliderLayout (bar);
-            std::unique_ptr<juce::Label> (laf.createSliderTextBox (bar));
-        }
-
-        for (auto* text : { "Particle Effect", "BYPASS", "DUCK", "FAST", "" })
-        {
-            juce::ToggleButton button (text);
-            button.setSize (w, h);
-            for (auto on : { false, true })
-            {
-                button.setToggleState (on, juce::dontSendNotification);
-                laf.drawToggleButton (g, button, false, false);
-                laf.drawToggleButton (g, button, true, false);
-                laf.drawToggleButton (g, button, true, true);
-            }
-        }
-
-        juce::ComboBox combo;
-        combo.setSize (w, h);
-        laf.drawComboBox (g, w, h, false, 0, 0, w, h, combo);
+        const auto checkBox = name.rfind ("Particle", 0) == 0;
+        EXPECT_GT (paintedPixels (1400, 900, draw), checkBox ? 24 * 24 : 1400 * 900 / 10) << name << " at 1400 x 900";
     }
+
+    // The text box of a filter bar of no size is still a label, laid out inside the bar.
+    juce::Slider bar (juce::Slider::LinearBar, juce::Slider::TextBoxBelow);
+    bar.setName ("highPass");
+    EXPECT_TRUE (laf.getSliderLayout (bar).textBoxBounds.isEmpty());
+    EXPECT_NE (std::unique_ptr<juce::Label> (laf.createSliderTextBox (bar)), nullptr);
 }
 
 TEST (PelmarLookAndFeel, SwitchLampColourFollowsTheButtonText)

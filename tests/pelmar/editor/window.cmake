@@ -4,6 +4,7 @@ brask_add_plugin_test(pelmar_window_tests Pelmar
     AboutPanelTest.cpp
     ../../AllocationCounter.cpp
     EditorControlsTest.cpp
+    EditorLayoutTest.cpp
     EditorSizingTest.cpp
     EditorSnapshotTest.cpp
     WindowTestSupport.cpp)
@@ -21,3 +22,11 @@ brask_use_plugin_code(pelmar_editor_snapshot Pelmar)
 
 add_test(NAME pelmar_editor_snapshot
     COMMAND pelmar_editor_snapshot "${CMAKE_BINARY_DIR}/pelmar-editor-snapshot.png")
+
+# The editor in a real window with the keyboard focus: run alone, since a window of a test
+# running beside it could take the focus away mid-edit.
+add_executable(pelmar_focus_tests EditorFocusTest.cpp WindowTestSupport.cpp)
+brask_use_plugin_code(pelmar_focus_tests Pelmar)
+target_include_directories(pelmar_focus_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+target_link_libraries(pelmar_focus_tests PRIVATE GTest::gtest GTest::gtest_main)
+gtest_discover_tests(pelmar_focus_tests DISCOVERY_TIMEOUT 120 PROPERTIES RUN_SERIAL TRUE)

@@ -131,12 +131,26 @@ TEST_F (OverlayFixture, DegenerateSizesDrawNothing)
 {
     overlay.startAnimation();
     nowMs += 1000.0;
+
+    // One second in, an overlay of a real size draws its animation...
+    ASSERT_FALSE (isFullyTransparent (render()));
+
+    // ...while one without a canvas draws nothing, even into a picture larger than itself.
     for (const auto size : { juce::Point<int> (0, 400), juce::Point<int> (1500, 0), juce::Point<int> (1, 1) })
     {
         overlay.setSize (size.x, size.y);
-        juce::Image image (juce::Image::ARGB, 4, 4, true);
-        juce::Graphics g (image);
-        overlay.paint (g);
+        juce::Image image (juce::Image::ARGB, 64, 64, true);
+        {
+            juce::Graphics g (image);
+            overlay.paint (g);
+        }
+
+        int painted = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                painted += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+
+        EXPECT_EQ (painted, 0) << size.x << " x " << size.y;
     }
 }
 

@@ -45,7 +45,8 @@ TEST (TovelEditorSize, OpensAtItsInitialSizeAndOnlyGrowsFromThereAtThreeToOne)
     auto* constrainer = editor->getConstrainer();
     ASSERT_NE (constrainer, nullptr);
     EXPECT_EQ (constrainer->getMinimumWidth(), initial.width);
-    EXPECT_EQ (constrainer->getMinimumHeight(), initial.height);
+    EXPECT_EQ (constrainer->getMinimumHeight(), initial.width / 3); // never above the opening height
+    EXPECT_LE (constrainer->getMinimumHeight(), initial.height);
     EXPECT_EQ (constrainer->getMaximumWidth(), 1728);
     EXPECT_EQ (constrainer->getMaximumHeight(), 576);
     EXPECT_EQ (constrainer->getFixedAspectRatio(), 3.0);

@@ -176,12 +176,29 @@ TEST (TovelImageAssets, ShippedImagesDecodeAtTheirSizes)
     EXPECT_FALSE (assets.powerToggleDown.isValid());
 }
 
-TEST (TovelImageAssets, HoldersAreBuiltOnce)
+TEST (TovelImageAssets, EachPhotographIsDecodedOnce)
 {
+    // Whatever earlier tests decoded, one use of every holder decodes what is still
+    // missing, and every later use decodes nothing.
+    const auto useEveryHolder = []
+    {
+        getImageAssets();
+        getKnobImage ("gain");
+        getKnobImage ("hf");
+        getBackplateImage();
+        getPanelTextureImage();
+    };
+
+    useEveryHolder();
+    const auto afterFirstUse = getEmbeddedImageDecodeCount();
+    EXPECT_GT (afterFirstUse, 0);
+
+    for (int i = 0; i < 5; ++i)
+        useEveryHolder();
+
+    EXPECT_EQ (getEmbeddedImageDecodeCount(), afterFirstUse);
     EXPECT_EQ (&getImageAssets(), &getImageAssets());
-    EXPECT_EQ (getImageAssets().knob.getPixelData(), getImageAssets().knob.getPixelData());
-    EXPECT_EQ (getBackplateImage().getPixelData(), getBackplateImage().getPixelData());
-    EXPECT_EQ (getPanelTextureImage().getPixelData(), getPanelTextureImage().getPixelData());
+    EXPECT_EQ (&getBackplateImage(), &getBackplateImage());
 }
 
 TEST (TovelImageAssets, UndecodableDataGivesANullImage)

@@ -1,8 +1,12 @@
 #include "editor/TovelReadoutField.h"
 
 #include "EditorTestSupport.h"
+#include "WindowManagerAtoms.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <new>
 
 namespace
 {
@@ -157,4 +161,93 @@ TEST (TovelReadoutField, DestroyingAnOpenFieldIsSafe)
     again.mouseDoubleClick (makeMouseEvent (again, { 5, 5 }, { 5, 5 }, 2));
     again.mouseDown (makeMouseEvent (other, { 1, 1 }, { 1, 1 }));
     EXPECT_FALSE (again.isEditing());
+}
+
+//==============================================================================
+// The same field in a window on the display, clicked through JUCE's own mouse dispatch:
+// the window's peer receives the button events as from the window system.
+namespace
+{
+[[maybe_unused]] const bool windowManagerAtomsCreated = brask::window::createWindowManagerAtoms();
+
+struct WindowedReadout : public ::testing::Test
+{
+    WindowedReadout()
+    {
+        window.setSize (300, 100);
+        window.addAndMakeVisible (neighbour);
+        neighbour.setBounds (100, 10, 60, 20);
+        window.addToDesktop (0);
+        window.setVisible (true);
+    }
+
+    ~WindowedReadout() override { window.removeFromDesktop(); }
+
+    // A press and release of the left button at a point of the window.
+    void clickAt (juce::Point<float> position)
+    {
+        auto* peer = window.getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto source = juce::MouseInputSource::InputSourceType::mouse;
+        const auto time = juce::Time::currentTimeMillis();
+        peer->handleMouseEvent (source, position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+        peer->handleMouseEvent (source, position, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, time + 1);
+    }
+
+    juce::Component window;
+    juce::TextButton neighbour { "neighbour" };
+    int neighbourClicks = 0;
+};
+} // namespace
+
+TEST_F (WindowedReadout, AnOpenFieldHearsAClickOnAnotherWidgetAndCancels)
+{
+    juce::StringArray applied;
+    TovelReadoutField field ([] { return juce::String ("45"); }, [&] (const juce::String& t) { applied.add (t); });
+    window.addAndMakeVisible (field);
+    field.setBounds (10, 10, 60, 20);
+    neighbour.onClick = [this] { ++neighbourClicks; };
+
+    // Closed, the field hears nothing of clicks elsewhere.
+    clickAt ({ 130.0f, 20.0f });
+    EXPECT_EQ (neighbourClicks, 1);
+
+    // Open, a click on the neighbour reaches the field through its process-wide listener
+    // (the field's own handler never sees clicks on other components), and cancels.
+    field.mouseDoubleClick (makeMouseEvent (field, { 5, 5 }, { 5, 5 }, 2));
+    ASSERT_TRUE (field.isEditing());
+    field.getTextEditor().setText ("72", false);
+
+    clickAt ({ 130.0f, 20.0f });
+    EXPECT_FALSE (field.isEditing());
+    EXPECT_FALSE (field.getTextEditor().isVisible());
+    EXPECT_TRUE (applied.isEmpty());
+    EXPECT_EQ (neighbourClicks, 2);
+
+    // A click inside the open box keeps the edit.
+    field.mouseDoubleClick (makeMouseEvent (field, { 5, 5 }, { 5, 5 }, 2));
+    clickAt ({ 20.0f, 15.0f });
+    EXPECT_TRUE (field.isEditing());
+    field.finishEditing (false);
+}
+
+TEST_F (WindowedReadout, AFieldDestroyedWhileOpenStopsListening)
+{
+    // The field lives in storage the test wipes after destroying it: a listener left
+    // registered would be called through the wiped memory by the next click, and crash.
+    alignas (TovelReadoutField) unsigned char storage[sizeof (TovelReadoutField)];
+    auto* field = new (storage) TovelReadoutField ([] { return juce::String ("10"); }, [] (const juce::String&) {});
+    window.addAndMakeVisible (*field);
+    field->setBounds (10, 10, 60, 20);
+    field->mouseDoubleClick (makeMouseEvent (*field, { 5, 5 }, { 5, 5 }, 2));
+    ASSERT_TRUE (field->isEditing());
+
+    field->~TovelReadoutField();
+    std::memset (storage, 0, sizeof (storage));
+
+    neighbour.onClick = [this] { ++neighbourClicks; };
+    clickAt ({ 130.0f, 20.0f });
+    EXPECT_EQ (neighbourClicks, 1);
 }

@@ -129,3 +129,44 @@ TEST_F (RepaintFixture, AtRestTheMeterAndTheLampAskForNothingAndAMovingNeedleFor
 
     EXPECT_LT (area * 2, (std::int64_t) meter.getWidth() * meter.getHeight());
 }
+
+TEST_F (RepaintFixture, AKnobChangeRepaintsItsValueBox)
+{
+    // The panel paints the value boxes itself, so a knob that only repainted its own place
+    // would leave its box showing the old value.
+    auto& processor = editor.processor;
+    OffscreenWindow updated (*editor);
+    updated.paintAll();
+    recorder->take();
+
+    struct Case { const char* what; TovelAnimatedKnob& knob; TovelReadoutField& box; const char* parameter; float plain; };
+    const Case cases[] = {
+        { "gain by the user", TovelEditorProbe::gainKnob (*editor), TovelEditorProbe::gainReadout (*editor), nullptr, 80.0f },
+        { "peak by the host", TovelEditorProbe::peakKnob (*editor), TovelEditorProbe::peakReadout (*editor), tovel::ParamIDs::peakReduct, 20.0f },
+        { "mix by the user", TovelEditorProbe::mixKnob (*editor), TovelEditorProbe::mixReadout (*editor), nullptr, 15.0f },
+        { "emphasis by the host", TovelEditorProbe::hfKnob (*editor), TovelEditorProbe::hfReadout (*editor), tovel::ParamIDs::emphasis, 70.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto before = updated.getImage().createCopy();
+
+        if (c.parameter != nullptr)
+            windowtest::setPlain (processor, c.parameter, c.plain);
+        else
+            c.knob.setValue (c.plain, juce::sendNotificationSync);
+
+        const auto asked = recorder->take();
+        EXPECT_TRUE (asked.containsRectangle (c.box.getBoundsInParent())) << c.what;
+        updated.paint (asked);
+
+        OffscreenWindow fresh (*editor);
+        fresh.paintAll();
+        recorder->take();
+
+        // The box shows the new value: it changed, and matches a full repaint.
+        const auto box = c.box.getBoundsInParent();
+        EXPECT_GT (differingPixels (before.getClippedImage (box), updated.getImage().getClippedImage (box)), 0) << c.what;
+        EXPECT_EQ (differingPixels (updated.getImage(), fresh.getImage()), 0) << c.what;
+    }
+}

@@ -11,6 +11,18 @@
 // generators, shared by the per-sample path and the block kernels.
 namespace tovel::colouration
 {
+// Every 32nd loud sample: the slow oscillator's shape and amplitude from its phase, its
+// phase offset and the bass's share c of the level (sines and a power, hence out of line).
+struct SlowOscillatorShape
+{
+    float shape;
+    float amplitude;
+};
+
+SlowOscillatorShape recomputeSlowOscillator (float phase, float phaseOffset, float envelope, float c) noexcept;
+
+inline namespace TOVEL_KERNEL_ISA
+{
 // A one-pole s tracking v with coefficient k.
 inline void onePole (float& s, float v, float k) noexcept
 {
@@ -37,16 +49,6 @@ inline float trebleCellShare (const OpticalCompressorCore& core, float cellGainR
 {
     return b.limitMode ? 0.35f + 0.65f * core.gainFromTable (cellGainReduction) : 1.0f;
 }
-
-// Every 32nd loud sample: the slow oscillator's shape and amplitude from its phase, its
-// phase offset and the bass's share c of the level (sines and a power, hence out of line).
-struct SlowOscillatorShape
-{
-    float shape;
-    float amplitude;
-};
-
-SlowOscillatorShape recomputeSlowOscillator (float phase, float phaseOffset, float envelope, float c) noexcept;
 
 // The slow oscillator for sample x: its phase offset from how the program starts, its
 // input band and, while that band's level c is at least 0.01, its phase and shape (which
@@ -166,4 +168,5 @@ inline float dcBlockStep (const OpticalCompressorCore& core, float z, State& s) 
     onePole (s.dcState, z, core.kDcBlock);
     return z - s.dcState;
 }
+} // namespace TOVEL_KERNEL_ISA
 } // namespace tovel::colouration

@@ -3,10 +3,12 @@
 #include "ControlMapping.h"
 #include "Ramps.h"
 
-// The detector's formulas after its filters, written once for a float and for a Float4
-// (four consecutive samples), so the per-sample detector and the block kernel compute the
-// same bits.
+// The detector's formulas after its filters, written once for a float and for a vector of
+// consecutive samples (Float4, Float8), so the per-sample detector and the block kernels
+// compute the same bits.
 namespace tovel::detection
+{
+inline namespace TOVEL_KERNEL_ISA
 {
 // One sample of the detector's filters and power averages (on the channel's state, or any
 // structure with these fields); returns the main band J.
@@ -64,12 +66,23 @@ inline PowerInput<T> powerInput (T J, T low80, T lfPower, T hf4kPower, T hf1k6Po
 }
 
 inline int truncate (float v) noexcept { return static_cast<int> (v); }
-inline Int4 truncate (Float4 v) noexcept { return __builtin_convertvector (v, Int4); }
 inline float toFloat (int v) noexcept { return static_cast<float> (v); }
-inline Float4 toFloat (Int4 v) noexcept { return __builtin_convertvector (v, Float4); }
-
 inline float gatherTable (const float* table, int i) noexcept { return table[i]; }
-inline Float4 gatherTable (const float* table, Int4 i) noexcept { return Float4 { table[i[0]], table[i[1]], table[i[2]], table[i[3]] }; }
+
+template <typename V, std::enable_if_t<isFloatVector<V>, int> = 0>
+inline IntVectorOf<V> truncate (V v) noexcept { return __builtin_convertvector (v, IntVectorOf<V>); }
+
+template <typename I, std::enable_if_t<isIntVector<I>, int> = 0>
+inline FloatVectorOf<I> toFloat (I v) noexcept { return __builtin_convertvector (v, FloatVectorOf<I>); }
+
+template <typename I, std::enable_if_t<isIntVector<I>, int> = 0>
+inline FloatVectorOf<I> gatherTable (const float* table, I i) noexcept
+{
+    FloatVectorOf<I> r;
+    for (int lane = 0; lane < lanesOf<I>; ++lane)
+        r[lane] = table[i[lane]];
+    return r;
+}
 
 // The gain-reduction target read from the transfer table (4097 entries, entry i at peak
 // amplitude i / 1024) at the smoothed power, times the relief.
@@ -85,4 +98,5 @@ inline T transferTarget (const float* transferTable, T detectorPower, T relief) 
     const T t1 = gatherTable (transferTable, select (k1 < 4096, k1, decltype (k1) {} + 4096));
     return (t0 + (t1 - t0) * (v - toFloat (k))) * relief;
 }
+} // namespace TOVEL_KERNEL_ISA
 } // namespace tovel::detection

@@ -3,6 +3,7 @@
 #include "ChannelState.h"
 #include "ControlMapping.h"
 #include "CoreControls.h"
+#include "CoreKernels.h"
 #include "OpticalCell.h"
 
 namespace tovel
@@ -86,6 +87,10 @@ public:
     BlockCoefficients blockCoefficients;
     CoreControls coefficientsControls;
     bool coefficientsValid = false;
+
+    // The block kernels this core runs: the widest set the CPU supports, chosen when the
+    // core is made (tests may point it at another set before processing).
+    const kernels::KernelSet* kernelSet = &kernels::preferredKernels();
 
 private:
     void rebuildTransferTableIfNeeded (float peakReduction, bool limitMode) noexcept;

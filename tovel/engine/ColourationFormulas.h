@@ -282,6 +282,10 @@ inline T power24 (T y) noexcept
 template <typename T>
 inline T slowOscillatorTerm (T c, T low, T amplitude, T shape) noexcept
 {
+    if constexpr (isFloatVector<T>)
+        if (allLanes (c < 0.01f))
+            return T {};
+
     const T q = clampTo (low / c, -1.0f, 1.0f);
     const T q2 = q * q;
     const T term = c * 0.000057f * 0.045f * amplitude * shape * (8.0f * q2 * q2 - 8.0f * q2 + 1.0f);
@@ -348,6 +352,11 @@ template <typename T>
 inline T lowFrequencyHarmonics (T lfBand, T lfBandEnvelope, T e, const BlockCoefficients& b) noexcept
 {
     const T o = lfBandEnvelope * halfPi;
+
+    if constexpr (isFloatVector<T>)
+        if (! anyLane (o >= 0.002f))
+            return T {};
+
     const T A = clampTo (lfBand / o, -1.2f, 1.2f);
     const T C = saturate01 ((e - 0.1f) * 4.0f);
     const T Ec = b.limitMode ? T {} + 1.0f : 1.0f - 0.55f * smoothStep01 ((e - 0.2f) / 0.2f);
@@ -366,6 +375,11 @@ inline T trebleHarmonic (T above250, T bandEnvelope, T levelEnvelope, T cellShar
 {
     const T Bp = bandEnvelope * halfPi;
     const T Dp = levelEnvelope * halfPi;
+
+    if constexpr (isFloatVector<T>)
+        if (! anyLane (both (Bp >= 0.002f, Dp >= 0.002f)))
+            return T {};
+
     const T E = clampTo (above250 / Bp, -1.2f, 1.2f);
     const T G = saturate01 ((Dp - 0.1f) * 4.0f);
     const T H = power24 (minimum (0.28f / maximum (Dp, T {} + 0.05f), T {} + 1.0f));
@@ -428,6 +442,14 @@ inline T noiseAmountIn (T h, T r, I i, I j) noexcept
     return m + (o - m) * u;
 }
 
+// noiseAmountIn with one segment per lane: rare in a vector (lanes that straddle a
+// breakpoint), so kept out of line.
+template <typename T>
+[[gnu::noinline]] T noiseAmountPerLane (T h, T r) noexcept
+{
+    return noiseAmountIn (h, r, segmentOf (noiseTables.levels.x, h), segmentOf (noiseRatios, r));
+}
+
 template <typename T>
 inline T noiseAmount (T a, T lfoInputEnvelope) noexcept
 {
@@ -451,9 +473,13 @@ inline T noiseAmount (T a, T lfoInputEnvelope) noexcept
             const T o = select (r <= 0.0f, T {} + upper.y[0], upper.y[j] + t * upper.dy[j]);
             return m + (o - m) * u;
         }
-    }
 
-    return noiseAmountIn (h, r, segmentOf (noiseTables.levels.x, h), segmentOf (noiseRatios, r));
+        return noiseAmountPerLane (h, r);
+    }
+    else
+    {
+        return noiseAmountIn (h, r, segmentOf (noiseTables.levels.x, h), segmentOf (noiseRatios, r));
+    }
 }
 
 // The noise added at level a: the amount times the low-passed noise, plus a whisper of
@@ -461,6 +487,11 @@ inline T noiseAmount (T a, T lfoInputEnvelope) noexcept
 template <typename T>
 inline T noiseValue (T a, T lfoInputEnvelope, T noiseLow2, T white) noexcept
 {
+    // Vectors skip the work when no lane is loud enough (quiet passages, silence).
+    if constexpr (isFloatVector<T>)
+        if (allLanes (a < 0.01f))
+            return T {};
+
     const T value = noiseAmount (a, lfoInputEnvelope) * noiseLow2 + smoothStep01 ((a - 0.14f) / 0.11f) * 0.00000016f * white;
     return select (a < 0.01f, T {}, value);
 }

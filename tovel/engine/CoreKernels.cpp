@@ -9,10 +9,11 @@ namespace tovel::kernels
 {
 namespace
 {
-constexpr KernelSet baselineSet { KernelVariant::baseline, "baseline", &baseline::detectChunk, &baseline::colourChunk };
+constexpr KernelSet baselineSet { KernelVariant::baseline, "baseline", &baseline::detectChunk, &baseline::colourChunk,
+                                  &baseline::colourStereoChunk };
 
 #if TOVEL_HAVE_AVX2_KERNELS
-constexpr KernelSet avx2Set { KernelVariant::avx2, "avx2", &avx2::detectChunk, &avx2::colourChunk };
+constexpr KernelSet avx2Set { KernelVariant::avx2, "avx2", &avx2::detectChunk, &avx2::colourChunk, &avx2::colourStereoChunk };
 
 bool cpuRunsAvx2() noexcept
 {
@@ -73,5 +74,11 @@ void colourChunk (const OpticalCompressorCore& core, const float* x, float* out,
                   const float* gr, const float* g, const float* cellGr, int m, bool wetOnly, float mix) noexcept
 {
     core.kernelSet->colourChunk (core, x, out, s, b, gr, g, cellGr, m, wetOnly, mix);
+}
+
+void colourStereoChunk (const OpticalCompressorCore& core, const float* const* x, float* const* out, ChannelState* const* states,
+                        const BlockCoefficients& b, const float* gr, const float* g, int m, bool wetOnly, float mix) noexcept
+{
+    core.kernelSet->colourStereoChunk (core, x, out, states, b, gr, g, m, wetOnly, mix);
 }
 } // namespace tovel::kernels

@@ -44,12 +44,20 @@ namespace kernels
                                   const BlockCoefficients& b, const float* gr, const float* g, const float* cellGr, int m,
                                   bool wetOnly, float mix) noexcept;
 
+    // audioPathSample for m frames of both channels of the linked stereo path (x, out and
+    // states hold left and right), then the dry/wet mix unless wetOnly; the channels' own
+    // cells are at rest. The recursions of both channels run side by side.
+    using ColourStereoChunk = void (*) (const OpticalCompressorCore& core, const float* const* x, float* const* out,
+                                        ChannelState* const* states, const BlockCoefficients& b, const float* gr,
+                                        const float* g, int m, bool wetOnly, float mix) noexcept;
+
     struct KernelSet
     {
         KernelVariant variant;
         const char* name;
         DetectChunk detectChunk;
         ColourChunk colourChunk;
+        ColourStereoChunk colourStereoChunk;
     };
 
     // Whether this CPU (and its operating system) runs a variant.
@@ -67,6 +75,8 @@ namespace kernels
                       float* targets, int m) noexcept;
     void colourChunk (const OpticalCompressorCore& core, const float* x, float* out, ChannelState& s, const BlockCoefficients& b,
                       const float* gr, const float* g, const float* cellGr, int m, bool wetOnly, float mix) noexcept;
+    void colourStereoChunk (const OpticalCompressorCore& core, const float* const* x, float* const* out, ChannelState* const* states,
+                            const BlockCoefficients& b, const float* gr, const float* g, int m, bool wetOnly, float mix) noexcept;
 
     // Each variant's own functions (CoreKernelsBaseline.cpp, DetectKernelAvx2.cpp,
     // ColourKernelAvx2.cpp).
@@ -76,6 +86,8 @@ namespace kernels
                           float* targets, int m) noexcept;
         void colourChunk (const OpticalCompressorCore& core, const float* x, float* out, ChannelState& s, const BlockCoefficients& b,
                           const float* gr, const float* g, const float* cellGr, int m, bool wetOnly, float mix) noexcept;
+        void colourStereoChunk (const OpticalCompressorCore& core, const float* const* x, float* const* out, ChannelState* const* states,
+                                const BlockCoefficients& b, const float* gr, const float* g, int m, bool wetOnly, float mix) noexcept;
     } // namespace baseline
 
     namespace avx2
@@ -84,6 +96,8 @@ namespace kernels
                           float* targets, int m) noexcept;
         void colourChunk (const OpticalCompressorCore& core, const float* x, float* out, ChannelState& s, const BlockCoefficients& b,
                           const float* gr, const float* g, const float* cellGr, int m, bool wetOnly, float mix) noexcept;
+        void colourStereoChunk (const OpticalCompressorCore& core, const float* const* x, float* const* out, ChannelState* const* states,
+                                const BlockCoefficients& b, const float* gr, const float* g, int m, bool wetOnly, float mix) noexcept;
     } // namespace avx2
 } // namespace kernels
 } // namespace tovel

@@ -23,8 +23,11 @@
 namespace tovel
 {
 // Four (eight) floats processed together: consecutive samples of one channel in the block
-// kernels. Every lane-wise operation is the IEEE operation on single floats, so a formula
-// written once for `float` and the vectors gives the same bits in every form.
+// kernels; two floats: the left and right channel of one frame. Every lane-wise operation
+// is the IEEE operation on single floats, so a formula written once for `float` and the
+// vectors gives the same bits in every form.
+using Float2 = float __attribute__ ((vector_size (8)));
+using Int2 = std::int32_t __attribute__ ((vector_size (8)));
 using Float4 = float __attribute__ ((vector_size (16)));
 using Int4 = std::int32_t __attribute__ ((vector_size (16)));
 using Float8 = float __attribute__ ((vector_size (32)));
@@ -37,6 +40,24 @@ struct VectorTraits
 {
     static constexpr bool isFloat = false;
     static constexpr bool isInt = false;
+};
+
+template <>
+struct VectorTraits<Float2>
+{
+    static constexpr bool isFloat = true;
+    static constexpr bool isInt = false;
+    using Int = Int2;
+    using Float = Float2;
+};
+
+template <>
+struct VectorTraits<Int2>
+{
+    static constexpr bool isFloat = false;
+    static constexpr bool isInt = true;
+    using Int = Int2;
+    using Float = Float2;
 };
 
 template <>

@@ -158,7 +158,7 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
     // sample of it is written, so without a sidechain the detector hears the unprocessed
     // input.
     constexpr int chunkLength = kernels::chunkLength;
-    float targets[maxChannels][chunkLength], gains[chunkLength], reductions[chunkLength], cellReductions[chunkLength];
+    float targets[maxChannels][chunkLength], gains[chunkLength], reductions[chunkLength];
     float dry[maxChannels][chunkLength];
 
     if (count == 2)
@@ -193,12 +193,11 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
             for (int i = 0; i < m; ++i)
                 gains[i] = gainFromTable (reductions[i]);
 
-            // The channels' own cells are not touched on this path.
-            for (int c = 0; c < 2; ++c)
-            {
-                std::fill (cellReductions, cellReductions + m, channels[c].cell.gainReduction);
-                kernels::colourChunk (*this, dry[c], channelData[c] + start, channels[c], b, reductions, gains, cellReductions, m, wetOnly, mix);
-            }
+            // Both channels side by side; their own cells are not touched on this path.
+            const float* dryPair[2] = { dry[0], dry[1] };
+            float* outPair[2] = { left + start, right + start };
+            ChannelState* statePair[2] = { &channels[0], &channels[1] };
+            kernels::colourStereoChunk (*this, dryPair, outPair, statePair, b, reductions, gains, m, wetOnly, mix);
 
             for (int i = 0; i < m; ++i)
             {

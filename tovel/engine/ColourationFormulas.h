@@ -36,10 +36,7 @@ inline float gather (const float* table, int i) noexcept { return table[i]; }
 template <typename I, std::enable_if_t<isIntVector<I>, int> = 0>
 inline FloatVectorOf<I> gather (const float* table, I i) noexcept
 {
-    FloatVectorOf<I> r;
-    for (int lane = 0; lane < lanesOf<I>; ++lane)
-        r[lane] = table[i[lane]];
-    return r;
+    return gatherLanes (table, i);
 }
 
 inline int lesserIndex (int a, int b) noexcept { return a < b ? a : b; }

@@ -9,11 +9,12 @@ namespace tovel::kernels
 {
 namespace
 {
-constexpr KernelSet baselineSet { KernelVariant::baseline, "baseline", &baseline::detectChunk, &baseline::colourChunk,
-                                  &baseline::colourStereoChunk };
+constexpr KernelSet baselineSet { KernelVariant::baseline, "baseline", &baseline::detectChunk, &baseline::detectStereoChunk,
+                                  &baseline::colourChunk, &baseline::colourStereoChunk };
 
 #if TOVEL_HAVE_AVX2_KERNELS
-constexpr KernelSet avx2Set { KernelVariant::avx2, "avx2", &avx2::detectChunk, &avx2::colourChunk, &avx2::colourStereoChunk };
+constexpr KernelSet avx2Set { KernelVariant::avx2, "avx2", &avx2::detectChunk, &avx2::detectStereoChunk, &avx2::colourChunk,
+                              &avx2::colourStereoChunk };
 
 bool cpuRunsAvx2() noexcept
 {
@@ -68,6 +69,12 @@ void detectChunk (const OpticalCompressorCore& core, const float* x, ChannelStat
                   float* targets, int m) noexcept
 {
     core.kernelSet->detectChunk (core, x, s, b, targets, m);
+}
+
+void detectStereoChunk (const OpticalCompressorCore& core, const float* const* x, ChannelState* const* states,
+                        const BlockCoefficients& b, float* const* targets, int m) noexcept
+{
+    core.kernelSet->detectStereoChunk (core, x, states, b, targets, m);
 }
 
 void colourChunk (const OpticalCompressorCore& core, const float* x, float* out, ChannelState& s, const BlockCoefficients& b,

@@ -36,6 +36,11 @@ namespace kernels
     using DetectChunk = void (*) (const OpticalCompressorCore& core, const float* x, ChannelState& s, const BlockCoefficients& b,
                                   float* targets, int m) noexcept;
 
+    // detectorSample for m frames of two channels (x, states and targets hold left and
+    // right), whose recursions run side by side.
+    using DetectStereoChunk = void (*) (const OpticalCompressorCore& core, const float* const* x, ChannelState* const* states,
+                                        const BlockCoefficients& b, float* const* targets, int m) noexcept;
+
     // audioPathSample for m samples of one channel, then the dry/wet mix unless wetOnly.
     // gr and g are the cell's gain reduction and gain per sample; cellGr the gain reduction
     // of the channel's own cell per sample (the treble term's Limit-mode share). `out` may
@@ -56,6 +61,7 @@ namespace kernels
         KernelVariant variant;
         const char* name;
         DetectChunk detectChunk;
+        DetectStereoChunk detectStereoChunk;
         ColourChunk colourChunk;
         ColourStereoChunk colourStereoChunk;
     };
@@ -73,6 +79,8 @@ namespace kernels
     // The chunk functions of the core's kernel set.
     void detectChunk (const OpticalCompressorCore& core, const float* x, ChannelState& s, const BlockCoefficients& b,
                       float* targets, int m) noexcept;
+    void detectStereoChunk (const OpticalCompressorCore& core, const float* const* x, ChannelState* const* states,
+                            const BlockCoefficients& b, float* const* targets, int m) noexcept;
     void colourChunk (const OpticalCompressorCore& core, const float* x, float* out, ChannelState& s, const BlockCoefficients& b,
                       const float* gr, const float* g, const float* cellGr, int m, bool wetOnly, float mix) noexcept;
     void colourStereoChunk (const OpticalCompressorCore& core, const float* const* x, float* const* out, ChannelState* const* states,
@@ -84,6 +92,8 @@ namespace kernels
     {
         void detectChunk (const OpticalCompressorCore& core, const float* x, ChannelState& s, const BlockCoefficients& b,
                           float* targets, int m) noexcept;
+        void detectStereoChunk (const OpticalCompressorCore& core, const float* const* x, ChannelState* const* states,
+                                const BlockCoefficients& b, float* const* targets, int m) noexcept;
         void colourChunk (const OpticalCompressorCore& core, const float* x, float* out, ChannelState& s, const BlockCoefficients& b,
                           const float* gr, const float* g, const float* cellGr, int m, bool wetOnly, float mix) noexcept;
         void colourStereoChunk (const OpticalCompressorCore& core, const float* const* x, float* const* out, ChannelState* const* states,
@@ -94,6 +104,8 @@ namespace kernels
     {
         void detectChunk (const OpticalCompressorCore& core, const float* x, ChannelState& s, const BlockCoefficients& b,
                           float* targets, int m) noexcept;
+        void detectStereoChunk (const OpticalCompressorCore& core, const float* const* x, ChannelState* const* states,
+                                const BlockCoefficients& b, float* const* targets, int m) noexcept;
         void colourChunk (const OpticalCompressorCore& core, const float* x, float* out, ChannelState& s, const BlockCoefficients& b,
                           const float* gr, const float* g, const float* cellGr, int m, bool wetOnly, float mix) noexcept;
         void colourStereoChunk (const OpticalCompressorCore& core, const float* const* x, float* const* out, ChannelState* const* states,

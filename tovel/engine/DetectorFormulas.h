@@ -11,9 +11,10 @@ namespace tovel::detection
 inline namespace TOVEL_KERNEL_ISA
 {
 // One sample of the detector's filters and power averages (on the channel's state, or any
-// structure with these fields); returns the main band J.
-template <typename Core, typename State>
-inline float advanceDetectorFilters (const Core& core, float x, State& s, const BlockCoefficients& b) noexcept
+// structure with these fields); returns the main band J. T is float for one channel, or a
+// Float2 for the left and right channel of a frame (with Float2 fields).
+template <typename Core, typename T, typename State>
+inline T advanceDetectorFilters (const Core& core, T x, State& s, const BlockCoefficients& b) noexcept
 {
     // Edges of the main band.
     s.detectorLow12 += (x - s.detectorLow12) * core.k12;
@@ -25,14 +26,14 @@ inline float advanceDetectorFilters (const Core& core, float x, State& s, const 
 
     // Treble powers above 4 kHz and above 1.6 kHz.
     s.detectorLow4k += (x - s.detectorLow4k) * core.k4000;
-    const float above4k = x - s.detectorLow4k;
+    const T above4k = x - s.detectorLow4k;
     s.detectorHf4kPower += (above4k * above4k - s.detectorHf4kPower) * core.kEnvelope;
-    const float above1k6 = x - s.detectorLow1k6;
+    const T above1k6 = x - s.detectorLow1k6;
     s.detectorHf1k6Power += (above1k6 * above1k6 - s.detectorHf1k6Power) * core.kEnvelope;
 
     // Main band: emphasis slides it from above 12 Hz towards above 1.6 kHz.
-    const float a = x - s.detectorLow12;
-    const float h = above1k6;
+    const T a = x - s.detectorLow12;
+    const T h = above1k6;
     return a + (h - a) * b.emphasisAmount;
 }
 
@@ -78,10 +79,7 @@ inline FloatVectorOf<I> toFloat (I v) noexcept { return __builtin_convertvector 
 template <typename I, std::enable_if_t<isIntVector<I>, int> = 0>
 inline FloatVectorOf<I> gatherTable (const float* table, I i) noexcept
 {
-    FloatVectorOf<I> r;
-    for (int lane = 0; lane < lanesOf<I>; ++lane)
-        r[lane] = table[i[lane]];
-    return r;
+    return gatherLanes (table, i);
 }
 
 // The gain-reduction target read from the transfer table (4097 entries, entry i at peak

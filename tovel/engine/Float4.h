@@ -202,6 +202,20 @@ inline V squareRoot (V v) noexcept
     return r;
 }
 
+// table[i] for every lane of i.
+template <typename I, std::enable_if_t<isIntVector<I>, int> = 0>
+inline FloatVectorOf<I> gatherLanes (const float* table, I i) noexcept
+{
+#if defined(__AVX2__)
+    if constexpr (lanesOf<I> == 8)
+        return reinterpret_cast<FloatVectorOf<I>> (_mm256_i32gather_ps (table, reinterpret_cast<__m256i> (i), 4));
+#endif
+    FloatVectorOf<I> r;
+    for (int lane = 0; lane < lanesOf<I>; ++lane)
+        r[lane] = table[i[lane]];
+    return r;
+}
+
 inline bool anyLane (bool c) noexcept { return c; }
 
 // The sign bit of each lane of a comparison's result, lane 0 in bit 0.

@@ -181,8 +181,10 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
 
             std::copy (left + start, left + start + m, dry[0]);
             std::copy (right + start, right + start + m, dry[1]);
-            kernels::detectChunk (*this, useSidechain ? detectLeft + start : dry[0], channels[0], b, targets[0], m);
-            kernels::detectChunk (*this, useSidechain ? detectRight + start : dry[1], channels[1], b, targets[1], m);
+            const float* detectPair[2] = { useSidechain ? detectLeft + start : dry[0], useSidechain ? detectRight + start : dry[1] };
+            ChannelState* statePair[2] = { &channels[0], &channels[1] };
+            float* targetPair[2] = { targets[0], targets[1] };
+            kernels::detectStereoChunk (*this, detectPair, statePair, b, targetPair, m);
 
             for (int i = 0; i < m; ++i)
             {
@@ -196,7 +198,6 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
             // Both channels side by side; their own cells are not touched on this path.
             const float* dryPair[2] = { dry[0], dry[1] };
             float* outPair[2] = { left + start, right + start };
-            ChannelState* statePair[2] = { &channels[0], &channels[1] };
             kernels::colourStereoChunk (*this, dryPair, outPair, statePair, b, reductions, gains, m, wetOnly, mix);
 
             for (int i = 0; i < m; ++i)

@@ -10,10 +10,11 @@ namespace tovel::kernels
 namespace
 {
 constexpr KernelSet baselineSet { KernelVariant::baseline, "baseline", &baseline::detectChunk, &baseline::detectStereoChunk,
-                                  &baseline::colourChunk, &baseline::colourStereoChunk };
+                                  &baseline::gainsFromTable, &baseline::colourChunk, &baseline::colourStereoChunk };
 
 #if TOVEL_HAVE_AVX2_KERNELS
-constexpr KernelSet avx2Set { KernelVariant::avx2, "avx2", &avx2::detectChunk, &avx2::detectStereoChunk, &avx2::colourChunk,
+constexpr KernelSet avx2Set { KernelVariant::avx2, "avx2", &avx2::detectChunk, &avx2::detectStereoChunk, &avx2::gainsFromTable,
+                              &avx2::colourChunk,
                               &avx2::colourStereoChunk };
 
 bool cpuRunsAvx2() noexcept
@@ -75,6 +76,11 @@ void detectStereoChunk (const OpticalCompressorCore& core, const float* const* x
                         const BlockCoefficients& b, float* const* targets, int m) noexcept
 {
     core.kernelSet->detectStereoChunk (core, x, states, b, targets, m);
+}
+
+void gainsFromTable (const OpticalCompressorCore& core, const float* gr, float* g, int m) noexcept
+{
+    core.kernelSet->gainsFromTable (core, gr, g, m);
 }
 
 void colourChunk (const OpticalCompressorCore& core, const float* x, float* out, ChannelState& s, const BlockCoefficients& b,

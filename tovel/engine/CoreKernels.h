@@ -41,6 +41,9 @@ namespace kernels
     using DetectStereoChunk = void (*) (const OpticalCompressorCore& core, const float* const* x, ChannelState* const* states,
                                         const BlockCoefficients& b, float* const* targets, int m) noexcept;
 
+    // gainFromTable for m gain reductions.
+    using GainsFromTable = void (*) (const OpticalCompressorCore& core, const float* gr, float* g, int m) noexcept;
+
     // audioPathSample for m samples of one channel, then the dry/wet mix unless wetOnly.
     // gr and g are the cell's gain reduction and gain per sample; cellGr the gain reduction
     // of the channel's own cell per sample (the treble term's Limit-mode share). `out` may
@@ -62,6 +65,7 @@ namespace kernels
         const char* name;
         DetectChunk detectChunk;
         DetectStereoChunk detectStereoChunk;
+        GainsFromTable gainsFromTable;
         ColourChunk colourChunk;
         ColourStereoChunk colourStereoChunk;
     };
@@ -81,6 +85,7 @@ namespace kernels
                       float* targets, int m) noexcept;
     void detectStereoChunk (const OpticalCompressorCore& core, const float* const* x, ChannelState* const* states,
                             const BlockCoefficients& b, float* const* targets, int m) noexcept;
+    void gainsFromTable (const OpticalCompressorCore& core, const float* gr, float* g, int m) noexcept;
     void colourChunk (const OpticalCompressorCore& core, const float* x, float* out, ChannelState& s, const BlockCoefficients& b,
                       const float* gr, const float* g, const float* cellGr, int m, bool wetOnly, float mix) noexcept;
     void colourStereoChunk (const OpticalCompressorCore& core, const float* const* x, float* const* out, ChannelState* const* states,
@@ -94,6 +99,7 @@ namespace kernels
                           float* targets, int m) noexcept;
         void detectStereoChunk (const OpticalCompressorCore& core, const float* const* x, ChannelState* const* states,
                                 const BlockCoefficients& b, float* const* targets, int m) noexcept;
+        void gainsFromTable (const OpticalCompressorCore& core, const float* gr, float* g, int m) noexcept;
         void colourChunk (const OpticalCompressorCore& core, const float* x, float* out, ChannelState& s, const BlockCoefficients& b,
                           const float* gr, const float* g, const float* cellGr, int m, bool wetOnly, float mix) noexcept;
         void colourStereoChunk (const OpticalCompressorCore& core, const float* const* x, float* const* out, ChannelState* const* states,
@@ -106,6 +112,7 @@ namespace kernels
                           float* targets, int m) noexcept;
         void detectStereoChunk (const OpticalCompressorCore& core, const float* const* x, ChannelState* const* states,
                                 const BlockCoefficients& b, float* const* targets, int m) noexcept;
+        void gainsFromTable (const OpticalCompressorCore& core, const float* gr, float* g, int m) noexcept;
         void colourChunk (const OpticalCompressorCore& core, const float* x, float* out, ChannelState& s, const BlockCoefficients& b,
                           const float* gr, const float* g, const float* cellGr, int m, bool wetOnly, float mix) noexcept;
         void colourStereoChunk (const OpticalCompressorCore& core, const float* const* x, float* const* out, ChannelState* const* states,

@@ -130,6 +130,23 @@ void detectFrames (const OpticalCompressorCore& core, const float* const* x, Cha
 }
 } // namespace
 
+void gainsFromTable (const OpticalCompressorCore& core, const float* gr, float* g, int m) noexcept
+{
+    // gainFromTable, several samples at a time.
+    constexpr float last = static_cast<float> (OpticalCompressorCore::tableSize - 1);
+
+    forLanes (m, [&] (int i, auto tag)
+    {
+        using T = decltype (tag);
+        const T v = minimum (maximum (T {}, loadAs (gr + i, tag) / 0.01f), T {} + last);
+        const auto k = detection::truncate (v);
+        const auto k1 = k + 1;
+        const T a = detection::gatherTable (core.gainTable, k);
+        const T b = detection::gatherTable (core.gainTable, select (k1 < OpticalCompressorCore::tableSize - 1, k1, decltype (k1) {} + (OpticalCompressorCore::tableSize - 1)));
+        storeTo (g + i, a + (b - a) * (v - detection::toFloat (k)));
+    });
+}
+
 void detectChunk (const OpticalCompressorCore& core, const float* x, ChannelState& state, const BlockCoefficients& b,
                   float* targets, int m) noexcept
 {

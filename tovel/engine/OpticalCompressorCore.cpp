@@ -192,8 +192,7 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
                 reductions[i] = linkedCell.gainReduction;
             }
 
-            for (int i = 0; i < m; ++i)
-                gains[i] = gainFromTable (reductions[i]);
+            kernels::gainsFromTable (*this, reductions, gains, m);
 
             // Both channels side by side; their own cells are not touched on this path.
             const float* dryPair[2] = { dry[0], dry[1] };
@@ -230,8 +229,7 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
                 reductions[i] = state.cell.gainReduction;
             }
 
-            for (int i = 0; i < m; ++i)
-                gains[i] = gainFromTable (reductions[i]);
+            kernels::gainsFromTable (*this, reductions, gains, m);
 
             kernels::colourChunk (*this, dry[0], x + start, state, b, reductions, gains, reductions, m, wetOnly, mix);
 

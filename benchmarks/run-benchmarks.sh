@@ -44,6 +44,9 @@ for ((round = 1; round <= rounds; ++round)); do
     for exe in "${executables[@]}"; do
         "$exe" --benchmark_format=csv --benchmark_min_time=0.2 "$@" 2>> "$context" >> "$results"
     done
+    # Pelmar picks its kernels when it loads: once more with the baseline set.
+    BRASK_KERNELS=baseline "$build/benchmarks/pelmar_benchmarks" --benchmark_format=csv --benchmark_min_time=0.2 "$@" \
+        2> /dev/null >> "$results"
 done
 
 # The kernel sets a host would get on this CPU (each plug-in benchmark also runs the others

@@ -2,6 +2,7 @@
 
 #include "PluginBenchmarkRig.h"
 
+#include "engine/ExpanderKernels.h"
 #include "engine/PelmarAudioProcessor.h"
 #include "engine/PelmarParameters.h"
 

@@ -27,13 +27,15 @@ struct RecursionStates
     static constexpr int width = lanesOf<Lane>;
     using Word = std::conditional_t<width == 1, std::uint32_t, Word2>;
 
-    Lane envelope, hfLow250, hfBandEnvelope, hfLevelEnvelope, noiseLow1, noiseLow2, tubeEnvelopeWet, tubeEnvelopeMixed, lfBand,
-        lfBandEnvelope, toneLow1, toneLow2, toneLow3, toneLow4, shelfState1, shelfState2, allpassInput, allpassOutput, dcState;
+    Lane envelope, hfLow250, hfBandEnvelope, hfLevelEnvelope, lfoInputLow, lfoInputEnvelope, noiseLow1, noiseLow2, tubeEnvelopeWet,
+        tubeEnvelopeMixed, lfBand, lfBandEnvelope, toneLow1, toneLow2, toneLow3, toneLow4, shelfState1, shelfState2, allpassInput,
+        allpassOutput, dcState;
     Word noiseState;
 
 // Every field above, for loading and storing.
 #define TOVEL_COLOURATION_RECURSIONS(F)                                                                                         \
-    F (envelope) F (hfLow250) F (hfBandEnvelope) F (hfLevelEnvelope) F (noiseLow1) F (noiseLow2) F (tubeEnvelopeWet)        \
+    F (envelope) F (hfLow250) F (hfBandEnvelope) F (hfLevelEnvelope) F (lfoInputLow) F (lfoInputEnvelope) F (noiseLow1)      \
+        F (noiseLow2) F (tubeEnvelopeWet)                                                                                   \
         F (tubeEnvelopeMixed) F (lfBand) F (lfBandEnvelope) F (toneLow1) F (toneLow2) F (toneLow3) F (toneLow4)             \
             F (shelfState1) F (shelfState2) F (allpassInput) F (allpassOutput) F (dcState) F (noiseState)
 
@@ -150,6 +152,12 @@ void colourFrames (const OpticalCompressorCore& core, const float* const* x, flo
         frameGains = gains;
     }
 
+    // Once every channel has its oscillator's phase offset (soon after a reset), the
+    // chunk need not look for it.
+    bool offsetsTaken = true;
+    for (int c = 0; c < width; ++c)
+        offsetsTaken = offsetsTaken && channels[c].phaseOffsetSet;
+
     // 1. What follows the input alone: the envelope, the treble band, the slow
     //    oscillator's term and the noise generator.
     float envelope[length], above250[length], trebleBand[length], trebleLevel[length];
@@ -170,15 +178,21 @@ void colourFrames (const OpticalCompressorCore& core, const float* const* x, flo
             storeLane (trebleLevel + k, s.hfLevelEnvelope);
         }
 
-        // The slow oscillator branches by channel, so it runs channel by channel.
+        // The slow oscillator: its input band in lanes, its offset and phase, which
+        // branch by channel, channel by channel.
+        const Lane level = trackSlowOscillatorInput (core, xi, s);
+        storeLane (lfoLevel + k, level);
+        storeLane (lfoLow + k, s.lfoInputLow);
+        storeLane (lfoEnvelope + k, s.lfoInputEnvelope);
+
         for (int c = 0; c < width; ++c)
         {
             auto& channel = channels[c];
-            lfoLevel[k + c] = advanceSlowOscillator (core, input[k + c], channel, RecursionStates<Lane>::lane (s.envelope, c));
-            lfoLow[k + c] = channel.lfoInputLow;
+            if (! offsetsTaken)
+                takeSlowOscillatorOffset (input[k + c], channel);
+            advanceSlowOscillatorPhase (core, RecursionStates<Lane>::lane (level, c), channel, RecursionStates<Lane>::lane (s.envelope, c));
             lfoAmplitude[k + c] = channel.lfoAmplitude;
             lfoShape[k + c] = channel.lfoShape;
-            lfoEnvelope[k + c] = channel.lfoInputEnvelope;
         }
 
         if (noise)

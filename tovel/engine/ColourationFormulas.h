@@ -439,12 +439,47 @@ inline T noiseAmountIn (T h, T r, I i, I j) noexcept
     return m + (o - m) * u;
 }
 
-// noiseAmountIn with one segment per lane: rare in a vector (lanes that straddle a
-// breakpoint), so kept out of line.
+// The noise rows' values and differences in one block each, for reads by row and column.
+struct NoiseGrid
+{
+    float y[5][7];
+    float dy[5][6];
+};
+
+inline constexpr NoiseGrid makeNoiseGrid() noexcept
+{
+    NoiseGrid grid {};
+    for (int row = 0; row < 5; ++row)
+    {
+        for (int k = 0; k < 7; ++k)
+            grid.y[row][k] = noiseTables.rows[row].y[k];
+        for (int k = 0; k < 6; ++k)
+            grid.dy[row][k] = noiseTables.rows[row].dy[k];
+    }
+    return grid;
+}
+
+inline constexpr NoiseGrid noiseGrid = makeNoiseGrid();
+
+// noiseAmountIn with one segment per lane, reading rows i and i + 1 directly: rare in a
+// vector (lanes that straddle a breakpoint), so kept out of line.
 template <typename T>
 [[gnu::noinline]] T noiseAmountPerLane (T h, T r) noexcept
 {
-    return noiseAmountIn (h, r, segmentOf (noiseTables.levels.x, h), segmentOf (noiseRatios, r));
+    const auto i = segmentOf (noiseTables.levels.x, h);
+    const auto j = segmentOf (noiseRatios, r);
+    const auto& levels = noiseTables.levels;
+    const T u = saturate01 ((h - gather (levels.x, i)) / gather (levels.dx, i));
+    const T t = (r - gather (noiseTables.rows[0].x, j)) / gather (noiseTables.rows[0].dx, j);
+
+    const auto below = r <= 0.0f;
+    const auto valueOf = [&] (auto row)
+    {
+        return select (below, gather (&noiseGrid.y[0][0], row * 7), gather (&noiseGrid.y[0][0], row * 7 + j) + t * gather (&noiseGrid.dy[0][0], row * 6 + j));
+    };
+    const T m = valueOf (i);
+    const T o = valueOf (i + 1);
+    return m + (o - m) * u;
 }
 
 template <typename T>

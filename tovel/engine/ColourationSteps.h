@@ -53,39 +53,47 @@ inline float trebleCellShare (const OpticalCompressorCore& core, float cellGainR
     return b.limitMode ? 0.35f + 0.65f * core.gainFromTable (cellGainReduction) : 1.0f;
 }
 
-// The slow oscillator for sample x: its phase offset from how the program starts, its
-// input band and, while that band's level c is at least 0.01, its phase and shape (which
-// read the audio path's envelope, already updated for this sample). Returns c; the term
-// itself is slowOscillatorTerm (c, lfoInputLow, lfoAmplitude, lfoShape).
+// The slow oscillator's phase offset comes from how the program starts: the first two
+// samples that are not (near) silent.
 template <typename State>
-inline float advanceSlowOscillator (const OpticalCompressorCore& core, float x, State& s, float envelope) noexcept
+inline void takeSlowOscillatorOffset (float x, State& s) noexcept
 {
-    // The oscillator's phase offset comes from how the program starts: the first two
-    // samples that are not (near) silent.
-    if (! s.phaseOffsetSet)
+    if (s.phaseOffsetSet)
+        return;
+
+    if (! s.firstSampleSeen)
     {
-        if (! s.firstSampleSeen)
-        {
-            s.firstSample = x;
-            s.firstSampleSeen = true;
-        }
-        else if (std::abs (s.firstSample) + std::abs (x) > 0.0001f)
-        {
-            s.lfoPhaseOffset = std::atan2 (s.firstSample, x - s.firstSample);
-            s.phaseOffsetSet = true;
-        }
-        else
-        {
-            s.firstSample = x;
-        }
+        s.firstSample = x;
+        s.firstSampleSeen = true;
     }
+    else if (std::abs (s.firstSample) + std::abs (x) > 0.0001f)
+    {
+        s.lfoPhaseOffset = std::atan2 (s.firstSample, x - s.firstSample);
+        s.phaseOffsetSet = true;
+    }
+    else
+    {
+        s.firstSample = x;
+    }
+}
 
+// The slow oscillator's input band: its low-pass and envelope (for a float, or both
+// channels' lanes); returns the band's peak-equivalent level c.
+template <typename T, typename State>
+inline T trackSlowOscillatorInput (const OpticalCompressorCore& core, T x, State& s) noexcept
+{
     onePole (s.lfoInputLow, x, core.k110);
-    onePole (s.lfoInputEnvelope, std::abs (s.lfoInputLow), core.kLfoEnvelope);
-    const float c = s.lfoInputEnvelope * halfPi;
+    onePole (s.lfoInputEnvelope, absolute (s.lfoInputLow), core.kLfoEnvelope);
+    return s.lfoInputEnvelope * halfPi;
+}
 
+// While the band's level c is at least 0.01: the oscillator's phase and, every 32nd such
+// call, its shape (which reads the audio path's envelope, already updated for this sample).
+template <typename State>
+inline void advanceSlowOscillatorPhase (const OpticalCompressorCore& core, float c, State& s, float envelope) noexcept
+{
     if (c < 0.01f)
-        return c;
+        return;
 
     constexpr float twoPi = 6.2831855f;
     s.lfoPhase += core.lfoIncrement;
@@ -103,7 +111,17 @@ inline float advanceSlowOscillator (const OpticalCompressorCore& core, float x, 
         s.lfoAmplitude = shape.amplitude;
         s.lfoCountdown = 31;
     }
+}
 
+// The slow oscillator for sample x: its phase offset, its input band and, while that
+// band's level c is at least 0.01, its phase and shape. Returns c; the term itself is
+// slowOscillatorTerm (c, lfoInputLow, lfoAmplitude, lfoShape).
+template <typename State>
+inline float advanceSlowOscillator (const OpticalCompressorCore& core, float x, State& s, float envelope) noexcept
+{
+    takeSlowOscillatorOffset (x, s);
+    const float c = trackSlowOscillatorInput (core, x, s);
+    advanceSlowOscillatorPhase (core, c, s, envelope);
     return c;
 }
 

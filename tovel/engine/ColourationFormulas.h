@@ -251,6 +251,11 @@ inline IntVectorOf<V> truncate (V v) noexcept { return __builtin_convertvector (
 template <typename T>
 inline T power24 (T y) noexcept
 {
+    // Vectors whose lanes are all at or above 1 (quiet passages) give 1 without the work.
+    if constexpr (isFloatVector<T>)
+        if (allLanes (y >= 1.0f))
+            return T {} + 1.0f;
+
     // y = 2^e * m with m in [sqrt(1/2), sqrt(2)).
     const auto bits = bitsOf (y);
     auto e = ((bits >> 23) & 0xff) - 127;

@@ -2,6 +2,7 @@
 
 #include "PluginBenchmarkRig.h"
 
+#include "engine/ExpanderKernels.h"
 #include "engine/PelmarAudioProcessor.h"
 #include "engine/PelmarParameters.h"
 
@@ -69,9 +70,13 @@ std::vector<Regime> pelmarRegimes()
     return { expanding, ducking, listen, delay, external };
 }
 
+// Pelmar picks its kernels when its code loads, so one run times one set, named
+// "pelmar.<set>"; run-benchmarks.sh runs it again with BRASK_KERNELS=baseline.
 const bool registered = []
 {
-    brask::bench::registerRegimes ("pelmar", pelmarRegimes(), [] { return std::make_unique<NewProjectAudioProcessor>(); });
+    const std::string kernels = pelmar::kernels::activeKernels().name;
+    benchmark::AddCustomContext ("pelmar_kernels", kernels);
+    brask::bench::registerRegimes ("pelmar." + kernels, pelmarRegimes(), [] { return std::make_unique<NewProjectAudioProcessor>(); });
     return true;
 }();
 } // namespace

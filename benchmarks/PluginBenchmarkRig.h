@@ -154,6 +154,32 @@ inline void runRegime (benchmark::State& state, const Format& format, const Regi
     state.counters["gr_dB"] = blocks > 0 ? reductionSum / static_cast<double> (blocks) : 0.0;
 }
 
+// A factory whose processors run the named kernel set ("baseline", or "" for the widest
+// the CPU runs): the plug-ins pick their kernels when they are made, from BRASK_KERNELS.
+inline std::function<std::unique_ptr<juce::AudioProcessor>()> withKernels (
+    const std::string& kernels, std::function<std::unique_ptr<juce::AudioProcessor>()> create)
+{
+    return [kernels, create]
+    {
+        const char* previous = std::getenv ("BRASK_KERNELS");
+        const std::string saved = previous != nullptr ? previous : "";
+
+        if (kernels == "baseline")
+            setenv ("BRASK_KERNELS", "baseline", 1);
+        else
+            unsetenv ("BRASK_KERNELS");
+
+        auto processor = create();
+
+        if (previous != nullptr)
+            setenv ("BRASK_KERNELS", saved.c_str(), 1);
+        else
+            unsetenv ("BRASK_KERNELS");
+
+        return processor;
+    };
+}
+
 // Registers every regime in every format as "<plugin>/<regime>/<rate>/<block>/<channels>".
 inline void registerRegimes (const std::string& plugin, const std::vector<Regime>& regimes,
                              std::function<std::unique_ptr<juce::AudioProcessor>()> create)

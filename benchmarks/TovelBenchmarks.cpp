@@ -2,6 +2,7 @@
 
 #include "PluginBenchmarkRig.h"
 
+#include "engine/CoreKernels.h"
 #include "engine/TovelAudioProcessor.h"
 #include "engine/TovelParameters.h"
 
@@ -82,9 +83,23 @@ std::vector<Regime> tovelRegimes()
     return regimes;
 }
 
+// Every regime once per kernel set this CPU runs, as "tovel.<set>/..."; the report names
+// the set a host gets.
 const bool registered = []
 {
-    brask::bench::registerRegimes ("tovel", tovelRegimes(), [] { return std::make_unique<TovelAudioProcessor>(); });
+    using namespace tovel::kernels;
+    benchmark::AddCustomContext ("tovel_kernels", preferredKernels().name);
+
+    for (const auto variant : { KernelVariant::avx2, KernelVariant::baseline })
+    {
+        if (! variantSupported (variant))
+            continue;
+
+        const std::string name = kernelSet (variant).name;
+        brask::bench::registerRegimes ("tovel." + name, tovelRegimes(),
+                                       brask::bench::withKernels (name, [] { return std::make_unique<TovelAudioProcessor>(); }));
+    }
+
     return true;
 }();
 } // namespace

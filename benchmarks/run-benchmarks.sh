@@ -2,7 +2,9 @@
 # Builds the benchmark suite (Release, in build/bench), runs the plug-in benchmarks and the
 # juce::dsp references in alternating rounds, keeps each benchmark's fastest round, and
 # prints the cost per frame with the ratios Tovel / juce::dsp::Compressor and
-# Pelmar / juce::dsp::NoiseGate for every rate, block size and channel count.
+# Pelmar / juce::dsp::NoiseGate for every rate, block size and channel count. A plug-in
+# with kernels for several instruction sets is timed with each set the CPU runs
+# ("tovel.avx2", "tovel.baseline"); the report first names the set a host would get.
 #
 # Usage: benchmarks/run-benchmarks.sh [rounds] [google-benchmark arguments...]
 #   rounds       how many times every benchmark runs (default 3); the minimum counts,
@@ -34,19 +36,30 @@ executables=(
 )
 
 results="$(mktemp)"
-trap 'rm -f "$results"' EXIT
+context="$(mktemp)"
+trap 'rm -f "$results" "$context"' EXIT
 
 for ((round = 1; round <= rounds; ++round)); do
     echo "round $round of $rounds" >&2
     for exe in "${executables[@]}"; do
-        "$exe" --benchmark_format=csv --benchmark_min_time=0.2 "$@" 2> /dev/null >> "$results"
+        "$exe" --benchmark_format=csv --benchmark_min_time=0.2 "$@" 2>> "$context" >> "$results"
     done
+    # Pelmar picks its kernels when it loads: once more with the baseline set.
+    BRASK_KERNELS=baseline "$build/benchmarks/pelmar_benchmarks" --benchmark_format=csv --benchmark_min_time=0.2 "$@" \
+        2> /dev/null >> "$results"
+done
+
+# The kernel sets a host would get on this CPU (each plug-in benchmark also runs the others
+# it has, named "<plugin>.<set>").
+for plugin in tovel pelmar; do
+    chosen="$(sed -n "s/^${plugin}_kernels: *//p" "$context" | head -n 1)"
+    [[ -n "$chosen" ]] && echo "$plugin kernels chosen on this CPU: $chosen"
 done
 
 # CSV rows: name, iterations, real_time, cpu_time, time_unit, ..., then the user counters
 # named in each header line; per_frame is in seconds. Each output line gets a sort key
 # (rate, block, channels, group, name) that sort orders and cut removes.
-printf "%-20s %-28s %10s %10s %7s %7s\n" "format" "benchmark" "ns/frame" "ref" "ratio" "GR dB"
+printf "%-20s %-34s %10s %10s %7s %7s\n" "format" "benchmark" "ns/frame" "ref" "ratio" "GR dB"
 awk -F, '
     function unquote(s) { gsub(/"/, "", s); return s }
     /^name,/ {
@@ -69,13 +82,14 @@ awk -F, '
         for (name in best) {
             split(name, part, "/")
             plugin = part[1]
+            split(plugin, product, ".")
             format = part[3] "/" part[4] "/" part[5]
-            key = sprintf ("%06d %04d %s %d %s\t", part[3], part[4], part[5], group[plugin], part[2])
+            key = sprintf ("%06d %04d %s %d %s %s\t", part[3], part[4], part[5], group[product[1]], part[2], plugin)
             if (plugin == "juce") {
-                printf "%s%-20s %-28s %10.2f\n", key, format, plugin "/" part[2], best[name]
+                printf "%s%-20s %-34s %10.2f\n", key, format, plugin "/" part[2], best[name]
             } else {
-                ref = reference[yardstick[plugin] "/" format]
-                printf "%s%-20s %-28s %10.2f %10.2f %7.2f %7.2f\n", key, format, plugin "/" part[2], best[name], ref,
+                ref = reference[yardstick[product[1]] "/" format]
+                printf "%s%-20s %-34s %10.2f %10.2f %7.2f %7.2f\n", key, format, plugin "/" part[2], best[name], ref,
                     (ref > 0 ? best[name] / ref : 0), reduction[name]
             }
         }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "KernelIsa.h"
+
 #include <cmath>
 
 namespace pelmar
+{
+inline namespace PELMAR_KERNEL_ISA
 {
 // Lowest level the meters and the detector convert, and the decibel value it gives.
 inline constexpr float minimumLevel = 0.00001f;
@@ -30,4 +34,5 @@ inline float decibelsToLevel (float decibels) noexcept
 {
     return decibels > decibelFloor ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
 }
+} // namespace PELMAR_KERNEL_ISA
 } // namespace pelmar

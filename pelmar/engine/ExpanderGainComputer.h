@@ -1,6 +1,10 @@
 #pragma once
 
+#include "KernelIsa.h"
+
 namespace pelmar
+{
+inline namespace PELMAR_KERNEL_ISA
 {
 // Soft-knee expander gain in dB (0 or below) for a detector level.
 //
@@ -27,4 +31,5 @@ inline float computeExpanderGainDb (float thresholdDb, float rangeDb, float leve
 
     return ducking ? ducked : expansion;
 }
+} // namespace PELMAR_KERNEL_ISA
 } // namespace pelmar

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KernelIsa.h"
+
 #include "Decibels.h"
 #include "ExpanderGainComputer.h"
 
@@ -30,6 +32,8 @@ GainPathCoefficients makeGainPathCoefficients (double sampleRate, float releaseS
 // chunk (so the loops without calls keep their state in registers); advanceGainPath below
 // runs them in order for one sample.
 
+inline namespace PELMAR_KERNEL_ISA
+{
 // The peak envelope follows the filtered detector peak: attack when it rises, release
 // when it falls.
 //
@@ -72,4 +76,5 @@ inline float advanceGainPath (float& detectorEnvelope, float& smoothedGainDb, fl
     advanceGainSmoother (smoothedGainDb, gainTargetDb (levelToDecibels (detectorEnvelope), settings), coefficients);
     return decibelsToLevel (smoothedGainDb);
 }
+} // namespace PELMAR_KERNEL_ISA
 } // namespace pelmar

@@ -58,4 +58,38 @@ struct ChannelState
 // `listenSource` is the filtered detector channel this channel hears with listen on.
 void runChannelKernel (OutputRouting routing, ChannelState& channel, const float* in, float* out,
                        const float* wetGains, const float* listenSource, int m) noexcept;
+
+// The two kernels above exist once per instruction set: for every x86-64 CPU (baseline,
+// SSE2) and for CPUs with AVX2 (no fused multiply-adds, so both give the same bits). The
+// set is chosen once, when the plug-in's code is loaded: the widest the CPU runs, unless
+// the environment variable BRASK_KERNELS says "baseline".
+namespace kernels
+{
+    struct KernelSet
+    {
+        const char* name;
+        void (*runDetectorKernel) (DetectorState& state, const float* const* detector, int nDet, int start, int m,
+                                   const GainPathSettings& settings, const GainPathCoefficients& coefficients,
+                                   float outputGain, bool keepFiltered, DetectorChunk& chunk) noexcept;
+        void (*runChannelKernel) (OutputRouting routing, ChannelState& channel, const float* in, float* out,
+                                  const float* wetGains, const float* listenSource, int m) noexcept;
+    };
+
+    // The set the kernels above run.
+    const KernelSet& activeKernels() noexcept;
+
+#define PELMAR_DECLARE_KERNELS(isa)                                                                                          \
+    namespace isa                                                                                                            \
+    {                                                                                                                        \
+        void runDetectorKernel (DetectorState& state, const float* const* detector, int nDet, int start, int m,             \
+                                const GainPathSettings& settings, const GainPathCoefficients& coefficients,                 \
+                                float outputGain, bool keepFiltered, DetectorChunk& chunk) noexcept;                        \
+        void runChannelKernel (OutputRouting routing, ChannelState& channel, const float* in, float* out,                   \
+                               const float* wetGains, const float* listenSource, int m) noexcept;                           \
+    }
+
+    PELMAR_DECLARE_KERNELS (baseline)
+    PELMAR_DECLARE_KERNELS (avx2)
+#undef PELMAR_DECLARE_KERNELS
+} // namespace kernels
 } // namespace pelmar

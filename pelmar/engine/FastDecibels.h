@@ -1,11 +1,15 @@
 #pragma once
 
+#include "KernelIsa.h"
+
 #include "Decibels.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace pelmar
+{
+inline namespace PELMAR_KERNEL_ISA
 {
 // levelToDecibels and decibelsToLevel without a call into the maths library and without
 // branches, so the gain path's loops over a chunk can pipeline (and vectorise) them. Both
@@ -70,4 +74,5 @@ inline float fastDecibelsToLevel (float decibels) noexcept
     const auto level = static_cast<float> (ex * scale);
     return decibels > decibelFloor ? level : 0.0f;
 }
+} // namespace PELMAR_KERNEL_ISA
 } // namespace pelmar

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KernelIsa.h"
+
 namespace pelmar
 {
 // Number of detector channels each filter section keeps state for.
@@ -31,6 +33,8 @@ void normaliseBiquad (SidechainBiquad& section, float b0, float b1, float b2, fl
 // Zeroes the states of all slots; the coefficients stay.
 void resetBiquad (SidechainBiquad& section) noexcept;
 
+inline namespace PELMAR_KERNEL_ISA
+{
 // One sample through one section in one channel slot (limited to 0..7).
 inline float processBiquadSample (SidechainBiquad& section, int slot, float x) noexcept
 {
@@ -41,4 +45,5 @@ inline float processBiquadSample (SidechainBiquad& section, int slot, float x) n
     section.state2[s] = section.b2 * x - section.a2 * y;
     return y;
 }
+} // namespace PELMAR_KERNEL_ISA
 } // namespace pelmar

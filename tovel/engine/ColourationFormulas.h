@@ -8,14 +8,19 @@
 #include <cstring>
 #include <type_traits>
 
-// The colouration path's formulas, each written once for a float and for a Float4 (four
-// consecutive samples), so the per-sample path and the block kernels compute the same
-// bits. The recursions (one-poles and filters) stay with their callers.
+// The colouration path's formulas, each written once for a float and for a vector of
+// consecutive samples (Float4, Float8), so the per-sample path and the block kernels
+// compute the same bits. The recursions (one-poles and filters) stay with their callers.
 namespace tovel::colouration
 {
-// Index type of a formula's lanes: one int per float, one per lane of a Float4.
+inline namespace TOVEL_KERNEL_ISA
+{
+// Index type of a formula's lanes: one int per float, one per lane of a vector.
 template <typename T>
-struct Lanes;
+struct Lanes
+{
+    using Index = IntVectorOf<T>;
+};
 
 template <>
 struct Lanes<float>
@@ -23,20 +28,21 @@ struct Lanes<float>
     using Index = int;
 };
 
-template <>
-struct Lanes<Float4>
-{
-    using Index = Int4;
-};
-
 template <typename T>
 using IndexOf = typename Lanes<T>::Index;
 
 inline float gather (const float* table, int i) noexcept { return table[i]; }
-inline Float4 gather (const float* table, Int4 i) noexcept { return Float4 { table[i[0]], table[i[1]], table[i[2]], table[i[3]] }; }
+
+template <typename I, std::enable_if_t<isIntVector<I>, int> = 0>
+inline FloatVectorOf<I> gather (const float* table, I i) noexcept
+{
+    return gatherLanes (table, i);
+}
 
 inline int lesserIndex (int a, int b) noexcept { return a < b ? a : b; }
-inline Int4 lesserIndex (Int4 a, int b) noexcept { return a < b ? a : Int4 {} + b; }
+
+template <typename I, std::enable_if_t<isIntVector<I>, int> = 0>
+inline I lesserIndex (I a, int b) noexcept { return a < b ? a : I {} + b; }
 
 // A piecewise-linear table over N ascending breakpoints, with the differences between
 // neighbouring breakpoints and values kept, as computed in single precision.
@@ -80,10 +86,10 @@ inline IndexOf<T> segmentOf (const float (&x)[N], T v) noexcept
 }
 
 // Whether every lane of v lies in segment k (as segmentOf would find it).
-template <int N>
-inline bool allInSegment (const float (&x)[N], int k, Float4 v) noexcept
+template <int N, typename V>
+inline bool allInSegment (const float (&x)[N], int k, V v) noexcept
 {
-    Int4 inside = Int4 {} - 1;
+    IntVectorOf<V> inside = IntVectorOf<V> {} - 1;
     if (k > 0)
         inside &= ~(x[k] > v);
     if (k < N - 2)
@@ -98,23 +104,31 @@ inline T interpolateSegment (const BreakpointTable<N>& t, T v, I i) noexcept
     return gather (t.y, i) + (v - gather (t.x, i)) / gather (t.dx, i) * gather (t.dy, i);
 }
 
-// Linear interpolation on the segment of v, the last one continued beyond the end; the
-// caller handles values below the first breakpoint. Four samples in a row nearly always
-// share a segment, which then needs no per-lane table reads.
-template <int N>
-inline float piecewiseLinear (const BreakpointTable<N>& t, float v) noexcept
+// Calls f (v, i) with the segment i of v over the breakpoints x (as segmentOf finds it):
+// one int for all lanes when they share a segment, which then needs no per-lane table
+// reads (samples in a row nearly always do), else one index per lane.
+template <int N, typename F>
+inline auto withSegment (const float (&x)[N], float v, F&& f) noexcept
 {
-    return interpolateSegment (t, v, segmentOf (t.x, v));
+    return f (segmentOf (x, v));
 }
 
-template <int N>
-inline Float4 piecewiseLinear (const BreakpointTable<N>& t, Float4 v) noexcept
+template <int N, typename V, typename F, std::enable_if_t<isFloatVector<V>, int> = 0>
+inline auto withSegment (const float (&x)[N], V v, F&& f) noexcept
 {
-    const int k = segmentOf (t.x, v[0]);
-    if (allInSegment (t.x, k, v))
-        return interpolateSegment (t, v, k);
+    const int k = segmentOf (x, v[0]);
+    if (allInSegment (x, k, v))
+        return f (k);
 
-    return interpolateSegment (t, v, segmentOf (t.x, v));
+    return f (segmentOf (x, v));
+}
+
+// Linear interpolation on the segment of v, the last one continued beyond the end; the
+// caller handles values below the first breakpoint.
+template <int N, typename T>
+inline T piecewiseLinear (const BreakpointTable<N>& t, T v) noexcept
+{
+    return withSegment (t.x, v, [&] (auto i) { return interpolateSegment (t, v, i); });
 }
 
 // Second-harmonic factor by peak-equivalent level (-60, -48, -36, -24, -18, -12, -6, -3, 0 dB).
@@ -178,13 +192,14 @@ inline float fastTanh (float v) noexcept
     return tanhRational (v);
 }
 
-inline Float4 fastTanh (Float4 v) noexcept
+template <typename V, std::enable_if_t<isFloatVector<V>, int> = 0>
+inline V fastTanh (V v) noexcept
 {
-    Float4 r = tanhRational (v);
-    const Int4 beyond = absolute (v) > 3.0f;
+    V r = tanhRational (v);
+    const IntVectorOf<V> beyond = absolute (v) > 3.0f;
 
     if (anyLane (beyond))
-        for (int lane = 0; lane < 4; ++lane)
+        for (int lane = 0; lane < lanesOf<V>; ++lane)
             if (beyond[lane] != 0)
                 r[lane] = std::tanh (v[lane]);
 
@@ -198,9 +213,10 @@ inline std::int32_t bitsOf (float v) noexcept
     return i;
 }
 
-inline Int4 bitsOf (Float4 v) noexcept
+template <typename V, std::enable_if_t<isFloatVector<V>, int> = 0>
+inline IntVectorOf<V> bitsOf (V v) noexcept
 {
-    Int4 i;
+    IntVectorOf<V> i;
     std::memcpy (&i, &v, sizeof i);
     return i;
 }
@@ -212,17 +228,22 @@ inline float floatOf (std::int32_t i) noexcept
     return v;
 }
 
-inline Float4 floatOf (Int4 i) noexcept
+template <typename I, std::enable_if_t<isIntVector<I>, int> = 0>
+inline FloatVectorOf<I> floatOf (I i) noexcept
 {
-    Float4 v;
+    FloatVectorOf<I> v;
     std::memcpy (&v, &i, sizeof v);
     return v;
 }
 
 inline float toFloat (int v) noexcept { return static_cast<float> (v); }
-inline Float4 toFloat (Int4 v) noexcept { return __builtin_convertvector (v, Float4); }
 inline int truncate (float v) noexcept { return static_cast<int> (v); }
-inline Int4 truncate (Float4 v) noexcept { return __builtin_convertvector (v, Int4); }
+
+template <typename I, std::enable_if_t<isIntVector<I>, int> = 0>
+inline FloatVectorOf<I> toFloat (I v) noexcept { return __builtin_convertvector (v, FloatVectorOf<I>); }
+
+template <typename V, std::enable_if_t<isFloatVector<V>, int> = 0>
+inline IntVectorOf<V> truncate (V v) noexcept { return __builtin_convertvector (v, IntVectorOf<V>); }
 
 // y^2.4 for 0 < y <= 1, to within a part in a million: 2^(2.4 log2 y) with both
 // functions as short polynomials. It only shapes the treble term's size, whose error it
@@ -230,6 +251,11 @@ inline Int4 truncate (Float4 v) noexcept { return __builtin_convertvector (v, In
 template <typename T>
 inline T power24 (T y) noexcept
 {
+    // Vectors whose lanes are all at or above 1 (quiet passages) give 1 without the work.
+    if constexpr (isFloatVector<T>)
+        if (allLanes (y >= 1.0f))
+            return T {} + 1.0f;
+
     // y = 2^e * m with m in [sqrt(1/2), sqrt(2)).
     const auto bits = bitsOf (y);
     auto e = ((bits >> 23) & 0xff) - 127;
@@ -258,6 +284,10 @@ inline T power24 (T y) noexcept
 template <typename T>
 inline T slowOscillatorTerm (T c, T low, T amplitude, T shape) noexcept
 {
+    if constexpr (isFloatVector<T>)
+        if (allLanes (c < 0.01f))
+            return T {};
+
     const T q = clampTo (low / c, -1.0f, 1.0f);
     const T q2 = q * q;
     const T term = c * 0.000057f * 0.045f * amplitude * shape * (8.0f * q2 * q2 - 8.0f * q2 + 1.0f);
@@ -324,6 +354,11 @@ template <typename T>
 inline T lowFrequencyHarmonics (T lfBand, T lfBandEnvelope, T e, const BlockCoefficients& b) noexcept
 {
     const T o = lfBandEnvelope * halfPi;
+
+    if constexpr (isFloatVector<T>)
+        if (! anyLane (o >= 0.002f))
+            return T {};
+
     const T A = clampTo (lfBand / o, -1.2f, 1.2f);
     const T C = saturate01 ((e - 0.1f) * 4.0f);
     const T Ec = b.limitMode ? T {} + 1.0f : 1.0f - 0.55f * smoothStep01 ((e - 0.2f) / 0.2f);
@@ -342,6 +377,11 @@ inline T trebleHarmonic (T above250, T bandEnvelope, T levelEnvelope, T cellShar
 {
     const T Bp = bandEnvelope * halfPi;
     const T Dp = levelEnvelope * halfPi;
+
+    if constexpr (isFloatVector<T>)
+        if (! anyLane (both (Bp >= 0.002f, Dp >= 0.002f)))
+            return T {};
+
     const T E = clampTo (above250 / Bp, -1.2f, 1.2f);
     const T G = saturate01 ((Dp - 0.1f) * 4.0f);
     const T H = power24 (minimum (0.28f / maximum (Dp, T {} + 0.05f), T {} + 1.0f));
@@ -356,13 +396,20 @@ struct ToneAmounts
     T lowLift, midBand, topLift;
 };
 
+// The three tables share their breakpoints, so one segment search serves all three.
 template <typename T>
 inline ToneAmounts<T> toneAmounts (T a) noexcept
 {
     const auto above = a > toneEnvelopes[0];
-    return { select (above, piecewiseLinear (toneLowLiftTable, a), T {} + toneLowLift[0]),
-             select (above, piecewiseLinear (toneMidBandTable, a), T {} + toneMidBand[0]),
-             select (above, piecewiseLinear (toneTopLiftTable, a), T {} + toneTopLift[0]) };
+    return withSegment (toneEnvelopes, a, [&] (auto i)
+    {
+        // interpolateSegment's arithmetic, with the position in the segment taken once.
+        const T r = (a - gather (toneLowLiftTable.x, i)) / gather (toneLowLiftTable.dx, i);
+        const auto along = [&] (const auto& table) { return gather (table.y, i) + r * gather (table.dy, i); };
+        return ToneAmounts<T> { select (above, along (toneLowLiftTable), T {} + toneLowLift[0]),
+                                select (above, along (toneMidBandTable), T {} + toneMidBand[0]),
+                                select (above, along (toneTopLiftTable), T {} + toneTopLift[0]) };
+    });
 }
 
 // The noise row read over the ratio r.
@@ -397,13 +444,56 @@ inline T noiseAmountIn (T h, T r, I i, I j) noexcept
     return m + (o - m) * u;
 }
 
+// The noise rows' values and differences in one block each, for reads by row and column.
+struct NoiseGrid
+{
+    float y[5][7];
+    float dy[5][6];
+};
+
+inline constexpr NoiseGrid makeNoiseGrid() noexcept
+{
+    NoiseGrid grid {};
+    for (int row = 0; row < 5; ++row)
+    {
+        for (int k = 0; k < 7; ++k)
+            grid.y[row][k] = noiseTables.rows[row].y[k];
+        for (int k = 0; k < 6; ++k)
+            grid.dy[row][k] = noiseTables.rows[row].dy[k];
+    }
+    return grid;
+}
+
+inline constexpr NoiseGrid noiseGrid = makeNoiseGrid();
+
+// noiseAmountIn with one segment per lane, reading rows i and i + 1 directly: rare in a
+// vector (lanes that straddle a breakpoint), so kept out of line.
+template <typename T>
+[[gnu::noinline]] T noiseAmountPerLane (T h, T r) noexcept
+{
+    const auto i = segmentOf (noiseTables.levels.x, h);
+    const auto j = segmentOf (noiseRatios, r);
+    const auto& levels = noiseTables.levels;
+    const T u = saturate01 ((h - gather (levels.x, i)) / gather (levels.dx, i));
+    const T t = (r - gather (noiseTables.rows[0].x, j)) / gather (noiseTables.rows[0].dx, j);
+
+    const auto below = r <= 0.0f;
+    const auto valueOf = [&] (auto row)
+    {
+        return select (below, gather (&noiseGrid.y[0][0], row * 7), gather (&noiseGrid.y[0][0], row * 7 + j) + t * gather (&noiseGrid.dy[0][0], row * 6 + j));
+    };
+    const T m = valueOf (i);
+    const T o = valueOf (i + 1);
+    return m + (o - m) * u;
+}
+
 template <typename T>
 inline T noiseAmount (T a, T lfoInputEnvelope) noexcept
 {
     const T h = saturate01 (a);
     const T r = saturate01 (lfoInputEnvelope * halfPi / maximum (a, T {} + 0.005f));
 
-    if constexpr (std::is_same_v<T, Float4>)
+    if constexpr (isFloatVector<T>)
     {
         const int i = segmentOf (noiseTables.levels.x, h[0]);
         const int j = segmentOf (noiseRatios, r[0]);
@@ -420,9 +510,13 @@ inline T noiseAmount (T a, T lfoInputEnvelope) noexcept
             const T o = select (r <= 0.0f, T {} + upper.y[0], upper.y[j] + t * upper.dy[j]);
             return m + (o - m) * u;
         }
-    }
 
-    return noiseAmountIn (h, r, segmentOf (noiseTables.levels.x, h), segmentOf (noiseRatios, r));
+        return noiseAmountPerLane (h, r);
+    }
+    else
+    {
+        return noiseAmountIn (h, r, segmentOf (noiseTables.levels.x, h), segmentOf (noiseRatios, r));
+    }
 }
 
 // The noise added at level a: the amount times the low-passed noise, plus a whisper of
@@ -430,7 +524,13 @@ inline T noiseAmount (T a, T lfoInputEnvelope) noexcept
 template <typename T>
 inline T noiseValue (T a, T lfoInputEnvelope, T noiseLow2, T white) noexcept
 {
+    // Vectors skip the work when no lane is loud enough (quiet passages, silence).
+    if constexpr (isFloatVector<T>)
+        if (allLanes (a < 0.01f))
+            return T {};
+
     const T value = noiseAmount (a, lfoInputEnvelope) * noiseLow2 + smoothStep01 ((a - 0.14f) / 0.11f) * 0.00000016f * white;
     return select (a < 0.01f, T {}, value);
 }
+} // namespace TOVEL_KERNEL_ISA
 } // namespace tovel::colouration

@@ -3,15 +3,18 @@
 #include "ControlMapping.h"
 #include "Ramps.h"
 
-// The detector's formulas after its filters, written once for a float and for a Float4
-// (four consecutive samples), so the per-sample detector and the block kernel compute the
-// same bits.
+// The detector's formulas after its filters, written once for a float and for a vector of
+// consecutive samples (Float4, Float8), so the per-sample detector and the block kernels
+// compute the same bits.
 namespace tovel::detection
 {
+inline namespace TOVEL_KERNEL_ISA
+{
 // One sample of the detector's filters and power averages (on the channel's state, or any
-// structure with these fields); returns the main band J.
-template <typename Core, typename State>
-inline float advanceDetectorFilters (const Core& core, float x, State& s, const BlockCoefficients& b) noexcept
+// structure with these fields); returns the main band J. T is float for one channel, or a
+// Float2 for the left and right channel of a frame (with Float2 fields).
+template <typename Core, typename T, typename State>
+inline T advanceDetectorFilters (const Core& core, T x, State& s, const BlockCoefficients& b) noexcept
 {
     // Edges of the main band.
     s.detectorLow12 += (x - s.detectorLow12) * core.k12;
@@ -23,14 +26,14 @@ inline float advanceDetectorFilters (const Core& core, float x, State& s, const 
 
     // Treble powers above 4 kHz and above 1.6 kHz.
     s.detectorLow4k += (x - s.detectorLow4k) * core.k4000;
-    const float above4k = x - s.detectorLow4k;
+    const T above4k = x - s.detectorLow4k;
     s.detectorHf4kPower += (above4k * above4k - s.detectorHf4kPower) * core.kEnvelope;
-    const float above1k6 = x - s.detectorLow1k6;
+    const T above1k6 = x - s.detectorLow1k6;
     s.detectorHf1k6Power += (above1k6 * above1k6 - s.detectorHf1k6Power) * core.kEnvelope;
 
     // Main band: emphasis slides it from above 12 Hz towards above 1.6 kHz.
-    const float a = x - s.detectorLow12;
-    const float h = above1k6;
+    const T a = x - s.detectorLow12;
+    const T h = above1k6;
     return a + (h - a) * b.emphasisAmount;
 }
 
@@ -64,12 +67,20 @@ inline PowerInput<T> powerInput (T J, T low80, T lfPower, T hf4kPower, T hf1k6Po
 }
 
 inline int truncate (float v) noexcept { return static_cast<int> (v); }
-inline Int4 truncate (Float4 v) noexcept { return __builtin_convertvector (v, Int4); }
 inline float toFloat (int v) noexcept { return static_cast<float> (v); }
-inline Float4 toFloat (Int4 v) noexcept { return __builtin_convertvector (v, Float4); }
-
 inline float gatherTable (const float* table, int i) noexcept { return table[i]; }
-inline Float4 gatherTable (const float* table, Int4 i) noexcept { return Float4 { table[i[0]], table[i[1]], table[i[2]], table[i[3]] }; }
+
+template <typename V, std::enable_if_t<isFloatVector<V>, int> = 0>
+inline IntVectorOf<V> truncate (V v) noexcept { return __builtin_convertvector (v, IntVectorOf<V>); }
+
+template <typename I, std::enable_if_t<isIntVector<I>, int> = 0>
+inline FloatVectorOf<I> toFloat (I v) noexcept { return __builtin_convertvector (v, FloatVectorOf<I>); }
+
+template <typename I, std::enable_if_t<isIntVector<I>, int> = 0>
+inline FloatVectorOf<I> gatherTable (const float* table, I i) noexcept
+{
+    return gatherLanes (table, i);
+}
 
 // The gain-reduction target read from the transfer table (4097 entries, entry i at peak
 // amplitude i / 1024) at the smoothed power, times the relief.
@@ -85,4 +96,5 @@ inline T transferTarget (const float* transferTable, T detectorPower, T relief) 
     const T t1 = gatherTable (transferTable, select (k1 < 4096, k1, decltype (k1) {} + 4096));
     return (t0 + (t1 - t0) * (v - toFloat (k))) * relief;
 }
+} // namespace TOVEL_KERNEL_ISA
 } // namespace tovel::detection

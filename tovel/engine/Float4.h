@@ -3,57 +3,166 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
+#if defined(__AVX__)
+#include <immintrin.h>
+#endif
+
+// The inline formulas of the model live in this inline namespace. The block kernels are
+// compiled once per instruction set (see CoreKernels.h); each such source file names the
+// namespace after its instruction set before it includes anything, so its inline copies
+// get names of their own and the linker never hands one file's copy to another.
+#ifndef TOVEL_KERNEL_ISA
+#define TOVEL_KERNEL_ISA baseline
+#endif
 
 namespace tovel
 {
-// Four floats processed together: four consecutive samples of one channel in the block
-// kernels. Every lane-wise operation is the IEEE operation on single floats, so a formula
-// written once for both `float` and `Float4` gives the same bits in either form.
+// Four (eight) floats processed together: consecutive samples of one channel in the block
+// kernels; two floats: the left and right channel of one frame. Every lane-wise operation
+// is the IEEE operation on single floats, so a formula written once for `float` and the
+// vectors gives the same bits in every form.
+using Float2 = float __attribute__ ((vector_size (8)));
+using Int2 = std::int32_t __attribute__ ((vector_size (8)));
 using Float4 = float __attribute__ ((vector_size (16)));
 using Int4 = std::int32_t __attribute__ ((vector_size (16)));
+using Float8 = float __attribute__ ((vector_size (32)));
+using Int8 = std::int32_t __attribute__ ((vector_size (32)));
 
-inline Float4 load4 (const float* p) noexcept
+inline namespace TOVEL_KERNEL_ISA
 {
-    Float4 v;
+template <typename V>
+struct VectorTraits
+{
+    static constexpr bool isFloat = false;
+    static constexpr bool isInt = false;
+};
+
+template <>
+struct VectorTraits<Float2>
+{
+    static constexpr bool isFloat = true;
+    static constexpr bool isInt = false;
+    using Int = Int2;
+    using Float = Float2;
+};
+
+template <>
+struct VectorTraits<Int2>
+{
+    static constexpr bool isFloat = false;
+    static constexpr bool isInt = true;
+    using Int = Int2;
+    using Float = Float2;
+};
+
+template <>
+struct VectorTraits<Float4>
+{
+    static constexpr bool isFloat = true;
+    static constexpr bool isInt = false;
+    using Int = Int4;
+    using Float = Float4;
+};
+
+template <>
+struct VectorTraits<Int4>
+{
+    static constexpr bool isFloat = false;
+    static constexpr bool isInt = true;
+    using Int = Int4;
+    using Float = Float4;
+};
+
+template <>
+struct VectorTraits<Float8>
+{
+    static constexpr bool isFloat = true;
+    static constexpr bool isInt = false;
+    using Int = Int8;
+    using Float = Float8;
+};
+
+template <>
+struct VectorTraits<Int8>
+{
+    static constexpr bool isFloat = false;
+    static constexpr bool isInt = true;
+    using Int = Int8;
+    using Float = Float8;
+};
+
+template <typename V>
+inline constexpr bool isFloatVector = VectorTraits<V>::isFloat;
+
+template <typename V>
+inline constexpr bool isIntVector = VectorTraits<V>::isInt;
+
+template <typename V>
+using IntVectorOf = typename VectorTraits<V>::Int;
+
+template <typename V>
+using FloatVectorOf = typename VectorTraits<V>::Float;
+
+// Lanes of a vector; 1 for a float.
+template <typename V>
+inline constexpr int lanesOf = static_cast<int> (sizeof (V) / sizeof (float));
+
+template <typename V, std::enable_if_t<isFloatVector<V>, int> = 0>
+inline V loadVector (const float* p) noexcept
+{
+    V v;
     std::memcpy (&v, p, sizeof v);
     return v;
 }
 
-inline void store4 (float* p, Float4 v) noexcept
+template <typename V, std::enable_if_t<isFloatVector<V>, int> = 0>
+inline void storeVector (float* p, V v) noexcept
 {
     std::memcpy (p, &v, sizeof v);
 }
+
+inline Float4 load4 (const float* p) noexcept { return loadVector<Float4> (p); }
+inline void store4 (float* p, Float4 v) noexcept { storeVector (p, v); }
 
 inline Float4 broadcast4 (float v) noexcept
 {
     return Float4 { v, v, v, v };
 }
 
-// The formulas below are written with these, so one text serves floats and Float4s; each
+// The formulas below are written with these, so one text serves floats and vectors; each
 // matches the standard function it stands for, NaN behaviour included.
 
 // c ? a : b
 inline float select (bool c, float a, float b) noexcept { return c ? a : b; }
-inline Float4 select (Int4 c, Float4 a, Float4 b) noexcept { return c ? a : b; }
 inline int select (bool c, int a, int b) noexcept { return c ? a : b; }
-inline Int4 select (Int4 c, Int4 a, Int4 b) noexcept { return c ? a : b; }
+
+template <typename V, std::enable_if_t<isFloatVector<V>, int> = 0>
+inline V select (IntVectorOf<V> c, V a, V b) noexcept { return c ? a : b; }
+
+template <typename V, std::enable_if_t<isIntVector<V>, int> = 0>
+inline V select (V c, V a, V b) noexcept { return c ? a : b; }
 
 // c1 && c2
 inline bool both (bool c1, bool c2) noexcept { return c1 && c2; }
-inline Int4 both (Int4 c1, Int4 c2) noexcept { return c1 & c2; }
+
+template <typename V, std::enable_if_t<isIntVector<V>, int> = 0>
+inline V both (V c1, V c2) noexcept { return c1 & c2; }
 
 // std::abs
 inline float absolute (float v) noexcept { return std::abs (v); }
-inline Float4 absolute (Float4 v) noexcept
+
+template <typename V, std::enable_if_t<isFloatVector<V>, int> = 0>
+inline V absolute (V v) noexcept
 {
-    Int4 bits;
+    IntVectorOf<V> bits;
     std::memcpy (&bits, &v, sizeof bits);
     bits &= 0x7fffffff;
-    Float4 r;
+    V r;
     std::memcpy (&r, &bits, sizeof r);
     return r;
 }
@@ -75,31 +184,68 @@ inline T clampTo (T v, float lo, float hi) noexcept
 
 // std::sqrt
 inline float squareRoot (float v) noexcept { return std::sqrt (v); }
-inline Float4 squareRoot (Float4 v) noexcept
+
+template <typename V, std::enable_if_t<isFloatVector<V>, int> = 0>
+inline V squareRoot (V v) noexcept
 {
 #if defined(__SSE__)
-    return reinterpret_cast<Float4> (_mm_sqrt_ps (reinterpret_cast<__m128> (v)));
-#else
-    return Float4 { std::sqrt (v[0]), std::sqrt (v[1]), std::sqrt (v[2]), std::sqrt (v[3]) };
+    if constexpr (lanesOf<V> == 4)
+        return reinterpret_cast<V> (_mm_sqrt_ps (reinterpret_cast<__m128> (v)));
 #endif
+#if defined(__AVX__)
+    if constexpr (lanesOf<V> == 8)
+        return reinterpret_cast<V> (_mm256_sqrt_ps (reinterpret_cast<__m256> (v)));
+#endif
+    V r;
+    for (int lane = 0; lane < lanesOf<V>; ++lane)
+        r[lane] = std::sqrt (v[lane]);
+    return r;
+}
+
+// table[i] for every lane of i.
+template <typename I, std::enable_if_t<isIntVector<I>, int> = 0>
+inline FloatVectorOf<I> gatherLanes (const float* table, I i) noexcept
+{
+#if defined(__AVX2__)
+    if constexpr (lanesOf<I> == 8)
+        return reinterpret_cast<FloatVectorOf<I>> (_mm256_i32gather_ps (table, reinterpret_cast<__m256i> (i), 4));
+#endif
+    FloatVectorOf<I> r;
+    for (int lane = 0; lane < lanesOf<I>; ++lane)
+        r[lane] = table[i[lane]];
+    return r;
 }
 
 inline bool anyLane (bool c) noexcept { return c; }
-inline bool anyLane (Int4 c) noexcept
+
+// The sign bit of each lane of a comparison's result, lane 0 in bit 0.
+template <typename V, std::enable_if_t<isIntVector<V>, int> = 0>
+inline int laneMask (V c) noexcept
 {
 #if defined(__SSE__)
-    return _mm_movemask_ps (reinterpret_cast<__m128> (c)) != 0;
-#else
-    return (c[0] | c[1] | c[2] | c[3]) != 0;
+    if constexpr (lanesOf<V> == 4)
+        return _mm_movemask_ps (reinterpret_cast<__m128> (c));
 #endif
+#if defined(__AVX__)
+    if constexpr (lanesOf<V> == 8)
+        return _mm256_movemask_ps (reinterpret_cast<__m256> (c));
+#endif
+    int mask = 0;
+    for (int lane = 0; lane < lanesOf<V>; ++lane)
+        mask |= (c[lane] < 0 ? 1 : 0) << lane;
+    return mask;
 }
 
-inline bool allLanes (Int4 c) noexcept
+template <typename V, std::enable_if_t<isIntVector<V>, int> = 0>
+inline bool anyLane (V c) noexcept
 {
-#if defined(__SSE__)
-    return _mm_movemask_ps (reinterpret_cast<__m128> (c)) == 0xf;
-#else
-    return (c[0] & c[1] & c[2] & c[3]) != 0;
-#endif
+    return laneMask (c) != 0;
 }
+
+template <typename V, std::enable_if_t<isIntVector<V>, int> = 0>
+inline bool allLanes (V c) noexcept
+{
+    return laneMask (c) == (1 << lanesOf<V>) - 1;
+}
+} // namespace TOVEL_KERNEL_ISA
 } // namespace tovel

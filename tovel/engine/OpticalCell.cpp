@@ -96,8 +96,13 @@ void updateOpticalCell (OpticalCellState& cell, float target, const BlockCoeffic
         const float slowTau = 0.7f - 0.25f * o;
         const float fastTau = 0.06f - 0.015f * o;
         const float fastWeight = 0.55f + 0.1f * o;
-        v = ((1.0f - fastWeight) * std::exp (-cell.releaseElapsed / slowTau) + fastWeight * std::exp (-cell.releaseElapsed / fastTau))
-          * (cell.releaseStartGain - target);
+        const float span = cell.releaseStartGain - target;
+
+        // The weights are finite and not negative, so a span of zero (a cell at rest, as
+        // on silence) gives the span itself without the two exponentials.
+        v = span == 0.0f ? span
+                         : ((1.0f - fastWeight) * std::exp (-cell.releaseElapsed / slowTau) + fastWeight * std::exp (-cell.releaseElapsed / fastTau))
+                               * span;
     }
 
     cell.gainReduction = target + v;

@@ -221,7 +221,7 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
     // sample of it is written, so without a sidechain the detector hears the unprocessed
     // input.
     constexpr int chunkLength = kernels::chunkLength;
-    float targets[maxChannels][chunkLength], gains[chunkLength], reductions[chunkLength], cellReductions[chunkLength];
+    float targets[maxChannels][chunkLength], gains[chunkLength], reductions[chunkLength];
     float dry[maxChannels][chunkLength];
 
     if (count == 2)
@@ -244,8 +244,10 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
 
             std::copy (left + start, left + start + m, dry[0]);
             std::copy (right + start, right + start + m, dry[1]);
-            kernels::detectChunk (*this, useSidechain ? detectLeft + start : dry[0], channels[0], b, targets[0], m);
-            kernels::detectChunk (*this, useSidechain ? detectRight + start : dry[1], channels[1], b, targets[1], m);
+            const float* detectPair[2] = { useSidechain ? detectLeft + start : dry[0], useSidechain ? detectRight + start : dry[1] };
+            ChannelState* statePair[2] = { &channels[0], &channels[1] };
+            float* targetPair[2] = { targets[0], targets[1] };
+            kernels::detectStereoChunk (*this, detectPair, statePair, b, targetPair, m);
 
             for (int i = 0; i < m; ++i)
             {
@@ -253,15 +255,12 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
                 reductions[i] = linkedCell.gainReduction;
             }
 
-            for (int i = 0; i < m; ++i)
-                gains[i] = gainFromTable (reductions[i]);
+            kernels::gainsFromTable (*this, reductions, gains, m);
 
-            // The channels' own cells are not touched on this path.
-            for (int c = 0; c < 2; ++c)
-            {
-                std::fill (cellReductions, cellReductions + m, channels[c].cell.gainReduction);
-                kernels::colourChunk (*this, dry[c], channelData[c] + start, channels[c], b, reductions, gains, cellReductions, m, wetOnly, mix);
-            }
+            // Both channels side by side; their own cells are not touched on this path.
+            const float* dryPair[2] = { dry[0], dry[1] };
+            float* outPair[2] = { left + start, right + start };
+            kernels::colourStereoChunk (*this, dryPair, outPair, statePair, b, reductions, gains, m, wetOnly, mix);
 
             for (int i = 0; i < m; ++i)
             {
@@ -293,8 +292,7 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
                 reductions[i] = state.cell.gainReduction;
             }
 
-            for (int i = 0; i < m; ++i)
-                gains[i] = gainFromTable (reductions[i]);
+            kernels::gainsFromTable (*this, reductions, gains, m);
 
             kernels::colourChunk (*this, dry[0], x + start, state, b, reductions, gains, reductions, m, wetOnly, mix);
 

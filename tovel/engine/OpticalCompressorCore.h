@@ -3,6 +3,7 @@
 #include "ChannelState.h"
 #include "ControlMapping.h"
 #include "CoreControls.h"
+#include "CoreKernels.h"
 #include "OpticalCell.h"
 #include "TransferCurve.h"
 
@@ -92,6 +93,10 @@ public:
     BlockCoefficients blockCoefficients;
     CoreControls coefficientsControls;
     bool coefficientsValid = false;
+
+    // The block kernels this core runs: the widest set the CPU supports, chosen when the
+    // core is made (tests may point it at another set before processing).
+    const kernels::KernelSet* kernelSet = &kernels::preferredKernels();
 
 private:
     // The curve's rows at every table level, shared by all instances; taken in the

@@ -4,7 +4,9 @@
 
 namespace tovel
 {
-// Clamps t to 0..1 (negative values, and only those, give 0). For floats and Float4s.
+inline namespace TOVEL_KERNEL_ISA
+{
+// Clamps t to 0..1 (negative values, and only those, give 0). For floats and vectors.
 template <typename T>
 inline T saturate01 (T t) noexcept
 {
@@ -22,4 +24,5 @@ inline T smoothStep01 (T t) noexcept
 // Peak amplitude of a sine read from the average of its magnitude: |x| averages to 2/pi of
 // the peak. Pi is the single-precision value 3.1415927.
 inline constexpr float halfPi = 3.1415927f * 0.5f;
+} // namespace TOVEL_KERNEL_ISA
 } // namespace tovel

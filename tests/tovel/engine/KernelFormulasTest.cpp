@@ -1,5 +1,6 @@
 // The block kernels compute what the per-sample path computes: formula by formula, four
-// lanes against four single samples, and the whole core against a sample-by-sample run.
+// and eight lanes against single samples, and the whole core against a sample-by-sample
+// run, for every kernel set this CPU runs.
 
 #include "EngineTestSignals.h"
 #include "ProgramMaterial.h"
@@ -12,8 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -26,17 +32,41 @@ bool sameBits (float a, float b)
     return std::memcmp (&a, &b, sizeof a) == 0;
 }
 
-// Four-lane result against the scalar results, bit for bit.
-template <typename FourLanes, typename OneLane>
-void expectLanesMatch (const char* what, const Float4& out, FourLanes&&, OneLane&& scalar, const float (&inputs)[4])
+// A vector's lanes against the scalar results, bit for bit.
+template <typename V, typename OneLane>
+void expectLanesMatch (const char* what, const V& out, OneLane&& scalar, const float* inputs)
 {
-    for (int lane = 0; lane < 4; ++lane)
+    for (int lane = 0; lane < lanesOf<V>; ++lane)
         EXPECT_TRUE (sameBits (out[lane], scalar (lane))) << what << " lane " << lane << " input " << inputs[lane] << ": "
                                                           << out[lane] << " vs " << scalar (lane);
 }
 
-TEST (TovelKernelFormulas, FourLanesGiveTheBitsOfFourSingleSamples)
+// Sets (or with nullptr removes) an environment variable.
+void setEnvironment (const char* name, const char* value)
 {
+#if defined(_WIN32)
+    _putenv_s (name, value != nullptr ? value : "");
+#else
+    if (value != nullptr)
+        ::setenv (name, value, 1);
+    else
+        ::unsetenv (name);
+#endif
+}
+
+// The kernel sets this CPU runs.
+std::vector<kernels::KernelVariant> runnableVariants()
+{
+    std::vector<kernels::KernelVariant> variants { kernels::KernelVariant::baseline };
+    if (kernels::variantSupported (kernels::KernelVariant::avx2))
+        variants.push_back (kernels::KernelVariant::avx2);
+    return variants;
+}
+
+template <typename V>
+void expectEveryFormulaMatchesSingleSamples()
+{
+    constexpr int lanes = lanesOf<V>;
     OpticalCompressorCore core;
     core.prepareCore (48000.0, 2);
 
@@ -53,8 +83,8 @@ TEST (TovelKernelFormulas, FourLanesGiveTheBitsOfFourSingleSamples)
             // Lanes that mostly share a table segment, and sometimes straddle one.
             const float spread = round % 3 == 0 ? 1.0f : 0.01f;
             const float centre = 1.5f * unit (random);
-            float v[4], w[4], y[4], z[4];
-            for (int lane = 0; lane < 4; ++lane)
+            float v[lanes], w[lanes], y[lanes], z[lanes];
+            for (int lane = 0; lane < lanes; ++lane)
             {
                 v[lane] = centre + spread * unit (random);
                 w[lane] = 1.5f * unit (random) - 0.75f;
@@ -62,30 +92,39 @@ TEST (TovelKernelFormulas, FourLanesGiveTheBitsOfFourSingleSamples)
                 z[lane] = 20.0f * unit (random);
             }
 
-            const Float4 V = load4 (v), W = load4 (w), Y = load4 (y), Z = load4 (z);
-            const auto check = [&] (const char* what, Float4 out, auto scalar) { expectLanesMatch (what, out, 0, scalar, v); };
+            const V V_ = loadVector<V> (v), W = loadVector<V> (w), Y = loadVector<V> (y), Z = loadVector<V> (z);
+            const auto check = [&] (const char* what, V out, auto scalar) { expectLanesMatch (what, out, scalar, v); };
 
             check ("inputSaturation", inputSaturation (W, b), [&] (int k) { return inputSaturation (w[k], b); });
-            check ("secondHarmonicFactor", secondHarmonicFactor (V), [&] (int k) { return secondHarmonicFactor (v[k]); });
-            check ("gainedSignal", gainedSignal (W, V, Z, Y, b), [&] (int k) { return gainedSignal (w[k], v[k], z[k], y[k], b); });
+            check ("secondHarmonicFactor", secondHarmonicFactor (V_), [&] (int k) { return secondHarmonicFactor (v[k]); });
+            check ("gainedSignal", gainedSignal (W, V_, Z, Y, b), [&] (int k) { return gainedSignal (w[k], v[k], z[k], y[k], b); });
             check ("tubeTerm", tubeTerm (W * 8.0f, b), [&] (int k) { return tubeTerm (w[k] * 8.0f, b); });
             check ("tubeShare", tubeShare (Z, b), [&] (int k) { return tubeShare (z[k], b); });
-            check ("tubeLevelMatched", tubeLevelMatched (W, V, Y), [&] (int k) { return tubeLevelMatched (w[k], v[k], y[k]); });
+            check ("tubeLevelMatched", tubeLevelMatched (W, V_, Y), [&] (int k) { return tubeLevelMatched (w[k], v[k], y[k]); });
             check ("outputSaturation", outputSaturation (W * 4.0f, b), [&] (int k) { return outputSaturation (w[k] * 4.0f, b); });
-            check ("lowFrequencyHarmonics", lowFrequencyHarmonics (W, Y * 0.02f, V, b),
+            check ("lowFrequencyHarmonics", lowFrequencyHarmonics (W, Y * 0.02f, V_, b),
                    [&] (int k) { return lowFrequencyHarmonics (w[k], y[k] * 0.02f, v[k], b); });
-            check ("trebleHarmonic", trebleHarmonic (W, Y * 0.02f, V, Y, b),
+            check ("trebleHarmonic", trebleHarmonic (W, Y * 0.02f, V_, Y, b),
                    [&] (int k) { return trebleHarmonic (w[k], y[k] * 0.02f, v[k], y[k], b); });
-            check ("slowOscillatorTerm", slowOscillatorTerm (Y * 0.1f, W, V, Z), [&] (int k) { return slowOscillatorTerm (y[k] * 0.1f, w[k], v[k], z[k]); });
-            check ("toneAmounts", toneAmounts (V).midBand, [&] (int k) { return toneAmounts (v[k]).midBand; });
-            check ("noiseAmount", noiseAmount (V, Y), [&] (int k) { return noiseAmount (v[k], y[k]); });
+            check ("slowOscillatorTerm", slowOscillatorTerm (Y * 0.1f, W, V_, Z), [&] (int k) { return slowOscillatorTerm (y[k] * 0.1f, w[k], v[k], z[k]); });
+            const auto tone = toneAmounts (V_);
+            check ("toneAmounts low", tone.lowLift, [&] (int k) { return toneAmounts (v[k]).lowLift; });
+            check ("toneAmounts mid", tone.midBand, [&] (int k) { return toneAmounts (v[k]).midBand; });
+            check ("toneAmounts top", tone.topLift, [&] (int k) { return toneAmounts (v[k]).topLift; });
+            check ("noiseAmount", noiseAmount (V_, Y), [&] (int k) { return noiseAmount (v[k], y[k]); });
 
-            const auto input = detection::powerInput (W, Y, V * 0.1f, Y * 0.2f, V * 0.3f, b);
+            const auto input = detection::powerInput (W, Y, V_ * 0.1f, Y * 0.2f, V_ * 0.3f, b);
             check ("powerInput", input.power, [&] (int k) { return detection::powerInput (w[k], y[k], v[k] * 0.1f, y[k] * 0.2f, v[k] * 0.3f, b).power; });
-            check ("transferTarget", detection::transferTarget (core.transferTable, V, Y),
+            check ("transferTarget", detection::transferTarget (core.transferTable, V_, Y),
                    [&] (int k) { return detection::transferTarget (core.transferTable, v[k], y[k]); });
         }
     }
+}
+
+TEST (TovelKernelFormulas, VectorLanesGiveTheBitsOfSingleSamples)
+{
+    expectEveryFormulaMatchesSingleSamples<Float4>();
+    expectEveryFormulaMatchesSingleSamples<Float8>();
 }
 
 TEST (TovelKernelFormulas, TreblePowerFollowsTheLibrary)
@@ -100,7 +139,11 @@ TEST (TovelKernelFormulas, TreblePowerFollowsTheLibrary)
 
 // The core's chunked kernels against the per-sample functions run one sample at a time,
 // the way the model describes them, for the linked stereo and the single-channel paths.
-TEST (TovelKernelFormulas, BlockKernelsEqualTheSampleBySamplePath)
+// The baseline kernels give the same bits. The AVX2 colouration kernel rounds its fused
+// multiply-adds once where the per-sample path rounds twice, so there the output only
+// stays close; its detector (and hence the cell) must still give the same bits, which the
+// gain reductions show.
+TEST (TovelKernelFormulas, BlockKernelsFollowTheSampleBySamplePath)
 {
     struct Case
     {
@@ -117,10 +160,17 @@ TEST (TovelKernelFormulas, BlockKernelsEqualTheSampleBySamplePath)
         { "limit mono 48k", 48000.0, 1, controlsFor (50, 55, true) },
     };
 
+    // The AVX2 colouration's largest deviation seen here is below 2e-6 (see the report).
+    constexpr float fusedBound = 5.0e-6f;
+
+    for (const auto variant : runnableVariants())
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.name);
+        const auto& set = kernels::kernelSet (variant);
+        const bool exact = variant == kernels::KernelVariant::baseline;
+        SCOPED_TRACE (std::string (c.name) + ", " + set.name + " kernels");
         OpticalCompressorCore blockwise;
+        blockwise.kernelSet = &set;
         blockwise.prepareCore (c.rate, c.channels);
         OpticalCompressorCore samplewise = blockwise;
 
@@ -130,13 +180,16 @@ TEST (TovelKernelFormulas, BlockKernelsEqualTheSampleBySamplePath)
             signal.push_back (brask::material::programme (c.rate, length, ch));
         auto processed = signal;
 
-        // Blocks of uneven length, so chunks end everywhere.
+        // Blocks of uneven length, so chunks end everywhere; the cell's gain reduction
+        // after each.
+        std::vector<std::pair<int, float>> reductions;
         for (int start = 0, block = 0; start < length; ++block)
         {
             const int n = std::min (length - start, 1 + (block * 97) % 300);
             float* channels[2] = { processed[0].data() + start, c.channels > 1 ? processed[1].data() + start : nullptr };
             blockwise.processCoreBlock (channels, c.channels, n, c.controls);
             start += n;
+            reductions.emplace_back (start, c.channels == 2 ? blockwise.linkedCell.gainReduction : blockwise.channels[0].cell.gainReduction);
         }
 
         // The same samples one by one. The transfer table is built by the first block.
@@ -144,6 +197,9 @@ TEST (TovelKernelFormulas, BlockKernelsEqualTheSampleBySamplePath)
         samplewise.processCoreBlock (none, c.channels, 0, c.controls);
         const auto b = computeBlockCoefficients (samplewise, c.controls);
         const bool wetOnly = b.mix >= 0.999999f;
+
+        float largest = 0.0f;
+        auto reduction = reductions.begin();
 
         for (int i = 0; i < length; ++i)
         {
@@ -174,10 +230,40 @@ TEST (TovelKernelFormulas, BlockKernelsEqualTheSampleBySamplePath)
             {
                 const float x = signal[static_cast<size_t> (ch)][static_cast<size_t> (i)];
                 const float y = wetOnly ? expected[ch] : x + (expected[ch] - x) * b.mix;
-                ASSERT_TRUE (sameBits (processed[static_cast<size_t> (ch)][static_cast<size_t> (i)], y))
-                    << "sample " << i << " channel " << ch << ": " << processed[static_cast<size_t> (ch)][static_cast<size_t> (i)] << " vs " << y;
+                const float got = processed[static_cast<size_t> (ch)][static_cast<size_t> (i)];
+                if (exact)
+                    ASSERT_TRUE (sameBits (got, y)) << "sample " << i << " channel " << ch << ": " << got << " vs " << y;
+                else
+                    largest = std::max (largest, std::abs (got - y));
+            }
+
+            if (i + 1 == reduction->first)
+            {
+                const float gr = c.channels == 2 ? samplewise.linkedCell.gainReduction : samplewise.channels[0].cell.gainReduction;
+                ASSERT_TRUE (sameBits (reduction->second, gr)) << "after sample " << i << ": " << reduction->second << " vs " << gr;
+                ++reduction;
             }
         }
+
+        EXPECT_LE (largest, fusedBound);
+        if (! exact)
+            std::printf ("%s, %s kernels: largest deviation %.3g\n", c.name, set.name, static_cast<double> (largest));
     }
+}
+
+TEST (TovelKernelFormulas, EnvironmentCanForceTheBaselineKernels)
+{
+    const char* previous = std::getenv ("BRASK_KERNELS");
+    const std::string saved = previous != nullptr ? previous : "";
+
+    setEnvironment ("BRASK_KERNELS", "baseline");
+    EXPECT_EQ (OpticalCompressorCore {}.kernelSet->variant, kernels::KernelVariant::baseline);
+
+    setEnvironment ("BRASK_KERNELS", nullptr);
+    const auto widest = kernels::variantSupported (kernels::KernelVariant::avx2) ? kernels::KernelVariant::avx2
+                                                                                   : kernels::KernelVariant::baseline;
+    EXPECT_EQ (OpticalCompressorCore {}.kernelSet->variant, widest);
+
+    setEnvironment ("BRASK_KERNELS", previous != nullptr ? saved.c_str() : nullptr);
 }
 } // namespace

@@ -1,0 +1,8 @@
+// The colouration path's block kernel for CPUs with AVX2 and FMA: eight samples at a time,
+// products and sums contracted into fused multiply-adds (see CMakeLists.txt). Only called
+// once the CPU is known to run it (CoreKernels.cpp).
+
+#define TOVEL_KERNEL_ISA avx2
+#define TOVEL_KERNEL_WIDE Float8
+
+#include "ColourKernel.inl"

@@ -1,0 +1,8 @@
+// The detector's block kernel for CPUs with AVX2: eight samples at a time. Compiled with
+// -mavx2 and without fused multiply-adds (see CMakeLists.txt), so it gives the bits of the
+// baseline kernel. Only called once the CPU is known to run it (CoreKernels.cpp).
+
+#define TOVEL_KERNEL_ISA avx2
+#define TOVEL_KERNEL_WIDE Float8
+
+#include "DetectKernel.inl"

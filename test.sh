@@ -7,9 +7,9 @@
 #   asan     clang AddressSanitizer + UndefinedBehaviorSanitizer (+ leak checks) build of
 #            everything: the whole test suite again, plus the state fuzzers, which replay
 #            their seed corpus and fuzz each plug-in for BRASK_FUZZ_SECONDS (default 60)
-#   win64    MinGW-w64 cross build of the Windows bundles and their tests (unit, editor and
-#            host-level; not the real-time driver, the soak or the allocator-interposing
-#            test), run under Wine on a virtual X display
+#   win64    MinGW-w64 cross build of the Windows bundles and their tests (unit, editor,
+#            host-level and the real-time driver; not the soak, nor the test that interposes
+#            glibc's allocator), run under Wine 8 on a virtual X display
 #
 # Usage: ./test.sh [--stages release,rtsan,asan,win64] [--build-only] [extra ctest arguments...]
 #   e.g. ./test.sh --stages release -R Tovel       ./test.sh --stages asan -L fuzz

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs missing Debian packages, then builds and runs every test in three stages:
+# Installs missing Debian packages, then builds and runs every test in four stages:
 #   release  gcc Release build of both plug-ins with every test (unit, host-level incl. the
 #            hostile-host cases, real-time driver, one-minute soak), under a virtual X display
 #   rtsan    clang RealtimeSanitizer build of just the two processors and the real-time
@@ -7,8 +7,11 @@
 #   asan     clang AddressSanitizer + UndefinedBehaviorSanitizer (+ leak checks) build of
 #            everything: the whole test suite again, plus the state fuzzers, which replay
 #            their seed corpus and fuzz each plug-in for BRASK_FUZZ_SECONDS (default 60)
+#   win64    MinGW-w64 cross build of the Windows bundles and their tests (unit, editor,
+#            host-level and the real-time driver; not the soak, nor the test that interposes
+#            glibc's allocator), run under Wine 8 on a virtual X display
 #
-# Usage: ./test.sh [--stages release,rtsan,asan] [--build-only] [extra ctest arguments...]
+# Usage: ./test.sh [--stages release,rtsan,asan,win64] [--build-only] [extra ctest arguments...]
 #   e.g. ./test.sh --stages release -R Tovel       ./test.sh --stages asan -L fuzz
 # The ten-minute soak (label soak-long) is left out; run it with
 #   ctest --test-dir build/test -L soak-long --output-on-failure
@@ -17,7 +20,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-stages="release,rtsan,asan"
+stages="release,rtsan,asan,win64"
 build_only=0
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -27,7 +30,19 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-scripts/install-deps.sh
+# The package groups of the chosen stages (scripts/install-deps.sh --list shows them).
+groups=()
+for name in ${stages//,/ }; do
+    case "$name" in
+        release | rtsan | asan) groups+=(build test) ;;
+        win64) groups+=(win64) ;;
+        *)
+            echo "unknown stage '$name' (known: release, rtsan, asan, win64)" >&2
+            exit 2
+            ;;
+    esac
+done
+scripts/install-deps.sh "${groups[@]}"
 
 export CCACHE_BASEDIR="$PWD"
 jobs="${BRASK_JOBS:-$(nproc)}"
@@ -73,6 +88,17 @@ sanitizer_tools=(
     /usr/lib/llvm-22/lib/clang/22/lib/linux:libclang-rt-22-dev
 )
 
+win64_tools=(
+    cmake:cmake ctest:cmake ninja:ninja-build xvfb-run:xvfb xauth:xauth Xvfb:xvfb
+    /usr/lib/x86_64-linux-gnu/juce/juceaide:juce-modules-source
+    /usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5/JUCEConfig.cmake:juce-modules-source
+    x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
+    x86_64-w64-mingw32-windres:binutils-mingw-w64-x86-64
+    /usr/x86_64-w64-mingw32/lib/libz.a:libz-mingw-w64-dev
+    dpkg-source:dpkg-dev /usr/src/googletest/CMakeLists.txt:googletest
+    /usr/lib/wine/wine64:wine64 /usr/lib/wine/wineserver:libwine
+)
+
 # Proves that the symbolizer runs and that a leak suppressed by function name is suppressed;
 # otherwise the stage would fail later with leak reports that the suppressions were meant to
 # silence, far from the reason.
@@ -113,6 +139,28 @@ run_ctest() {
         ctest --output-on-failure --parallel "$jobs" --label-exclude soak-long "$@")
 }
 
+# Like run_ctest, for the Windows build: its tests run under Wine (the build's wine-run, with
+# the Wine prefix inside the build folder). The prefix is set up first and one Wine server
+# is kept for the whole run, so that parallel tests neither race to create the prefix nor
+# start a server each (a server an interrupted run left behind is ended first). A first
+# program then starts Wine's background processes (services, desktop); started by a test
+# instead, they would inherit its output pipe and keep CTest waiting for it to close.
+run_wine_ctest() {
+    local dir="$1"
+    shift
+    [ "$build_only" -eq 1 ] && return 0
+    (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+        ./wine-run --server -k >/dev/null 2>&1 || true
+        ./wine-run wineboot --init >/dev/null 2>&1
+        ./wine-run --server -w
+        ./wine-run --server -p
+        ./wine-run cmd /c exit >/dev/null 2>&1
+        status=0
+        ctest "$@" || status=$?
+        ./wine-run --server -k || true
+        exit "$status"' run-wine-ctest --output-on-failure --parallel "$jobs" --label-exclude soak-long "$@")
+}
+
 stage() {
     echo
     echo "==== stage $1 ===="
@@ -150,9 +198,13 @@ for name in ${stages//,/ }; do
             LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:external_symbolizer_path=$symbolizer" \
                 run_ctest "$builds/asan" "$@"
             ;;
-        *)
-            echo "unknown stage '$name' (known: release, rtsan, asan)" >&2
-            exit 2
+        win64)
+            stage win64
+            require win64 "${win64_tools[@]}"
+            cmake -S . -B "$builds/win64" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRASK_BUILD_TESTS=ON \
+                -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
+            cmake --build "$builds/win64" --parallel "$jobs"
+            run_wine_ctest "$builds/win64" "$@"
             ;;
     esac
 done

@@ -1,6 +1,13 @@
 # Settings shared by every target that compiles JUCE modules.
 
-set(BRASK_VST3_INSTALL_DIR "$ENV{HOME}/.vst3" CACHE PATH "Where 'cmake --install' puts the VST3 bundles")
+if(WIN32)
+    # A cross build installs into the source tree, from where the bundles are copied to a
+    # Windows machine.
+    set(brask_default_vst3_dir "${CMAKE_SOURCE_DIR}/dist/windows-x64")
+else()
+    set(brask_default_vst3_dir "$ENV{HOME}/.vst3")
+endif()
+set(BRASK_VST3_INSTALL_DIR "${brask_default_vst3_dir}" CACHE PATH "Where 'cmake --install' puts the VST3 bundles")
 
 # Compile definitions every JUCE target of this project needs on Debian's JUCE 7.
 # Keep JUCE_VST3_CAN_REPLACE_VST2=0 fixed forever: it fixes the VST3 class IDs that
@@ -14,6 +21,9 @@ function(brask_juce_defaults target)
         JUCE_USE_FLAC=0
         JUCE_USE_OGGVORBIS=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1)
+    if(TARGET brask_windows_image_libs)
+        target_link_libraries(${target} PRIVATE brask_windows_image_libs)
+    endif()
 endfunction()
 
 # Lets a test or tool that links a plug-in's shared-code library include JUCE module

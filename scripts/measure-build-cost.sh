@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Measures the CPU time (user + sys) of a clean build of each test.sh stage, with ccache off,
 # in a scratch folder; the sum divided by the number of cores estimates a clean CI build's
-# wall time. Usage: scripts/measure-build-cost.sh [jobs] [stages]   (default 4, all three)
+# wall time. Usage: scripts/measure-build-cost.sh [jobs] [stages]   (default 4, all four)
+# The win64 stage's figure includes fetching and building libpng and libjpeg for Windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${1:-4}"
-stages="${2:-release rtsan asan}"
+stages="${2:-release rtsan asan win64}"
 scratch="$(mktemp -d /tmp/brask-measure.XXXXXX)"
 total=0
 

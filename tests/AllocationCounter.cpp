@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <new>
 
+#if defined (_WIN32)
+ #include <malloc.h>
+#endif
+
 namespace
 {
 std::atomic<std::int64_t> live { 0 };
@@ -24,7 +28,12 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
     const auto align = static_cast<std::size_t> (alignment);
     const auto rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
 
+   #if defined (_WIN32)
+    // The Windows C runtime has no aligned_alloc; its aligned blocks are freed apart.
+    if (void* p = _aligned_malloc (rounded, align))
+   #else
     if (void* p = std::aligned_alloc (align, rounded))
+   #endif
     {
         live.fetch_add (1, std::memory_order_relaxed);
         return p;
@@ -40,6 +49,19 @@ void release (void* p) noexcept
         live.fetch_sub (1, std::memory_order_relaxed);
         std::free (p);
     }
+}
+
+void releaseAligned (void* p) noexcept
+{
+   #if defined (_WIN32)
+    if (p != nullptr)
+    {
+        live.fetch_sub (1, std::memory_order_relaxed);
+        _aligned_free (p);
+    }
+   #else
+    release (p);
+   #endif
 }
 } // namespace
 
@@ -67,7 +89,7 @@ void operator delete (void* p, std::size_t) noexcept { release (p); }
 void operator delete[] (void* p, std::size_t) noexcept { release (p); }
 void operator delete (void* p, const std::nothrow_t&) noexcept { release (p); }
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { release (p); }
-void operator delete (void* p, std::align_val_t) noexcept { release (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t) noexcept { releaseAligned (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { releaseAligned (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { releaseAligned (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { releaseAligned (p); }

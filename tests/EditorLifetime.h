@@ -14,8 +14,8 @@
 
 namespace juce
 {
-// The Linux message loop's single step, which JUCE keeps internal; the tests pump the
-// loop with it since modal loops are compiled out.
+// The message loop's single step (Linux and Windows), which JUCE keeps internal; the tests
+// pump the loop with it since modal loops are compiled out.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 
@@ -27,8 +27,20 @@ namespace brask::editortest
 // images) and not yet returned.
 inline std::int64_t heapBytesInUse()
 {
+   #if JUCE_WINDOWS
+    // The C runtime's heap, walked block by block: the bytes of every block in use.
+    std::int64_t total = 0;
+    _HEAPINFO entry {};
+
+    while (_heapwalk (&entry) == _HEAPOK)
+        if (entry._useflag == _USEDENTRY)
+            total += static_cast<std::int64_t> (entry._size);
+
+    return total;
+   #else
     const auto info = mallinfo2();
     return static_cast<std::int64_t> (info.uordblks) + static_cast<std::int64_t> (info.hblkhd);
+   #endif
 }
 
 // Empties JUCE's process-wide cache of rendered glyphs. It grows while texts are drawn at

@@ -3,14 +3,16 @@
 
 #include "HostedEditorWindow.h"
 
-#include <dlfcn.h>
+#if JUCE_LINUX
+ #include <dlfcn.h>
+#endif
 
 #include <stdexcept>
 
 namespace juce
 {
-// The Linux message loop's single step, which JUCE keeps internal; the test pumps the
-// loop with it since modal loops are compiled out.
+// The message loop's single step (Linux and Windows), which JUCE keeps internal; the test
+// pumps the loop with it since modal loops are compiled out.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 
@@ -40,6 +42,7 @@ void pumpFor (int milliseconds)
 
 } // namespace brask_host
 
+#if JUCE_LINUX
 namespace
 {
 // A bare X server has none of the window-manager atoms until some client creates them,
@@ -80,6 +83,7 @@ bool createWindowManagerAtoms()
 
 [[maybe_unused]] const bool windowManagerAtomsCreated = createWindowManagerAtoms();
 } // namespace
+#endif
 
 namespace brask_host
 {

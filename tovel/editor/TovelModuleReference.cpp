@@ -17,9 +17,18 @@ const char moduleMarker = 0;
 bool takeLastingModuleReference (const void* addressInModule)
 {
 #if JUCE_WINDOWS
+    // Looked up first without taking a reference: no address (which Windows takes to mean
+    // the program) and the program itself are no library to pin.
+    HMODULE handle = nullptr;
+
+    if (addressInModule == nullptr
+        || GetModuleHandleExW (GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                               static_cast<LPCWSTR> (addressInModule), &handle) == 0
+        || handle == GetModuleHandleW (nullptr))
+        return false;
+
     // Without GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT the call raises the module's
     // reference count; the handle is deliberately never freed.
-    HMODULE handle = nullptr;
     return GetModuleHandleExW (GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
                                static_cast<LPCWSTR> (addressInModule), &handle) != 0;
 #else

@@ -6,6 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#endif
+
 namespace
 {
 // Moves a file over another in one step: a reader sees either the old file or the new
@@ -14,7 +21,10 @@ namespace
 bool renameOver (const juce::File& source, const juce::File& target)
 {
    #if JUCE_WINDOWS
-    return source.replaceFileIn (target);
+    // MoveFileEx replaces a file and fails on a folder; File::replaceFileIn would delete
+    // whatever is in the way first.
+    return MoveFileExW (source.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
    #else
     return std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
    #endif

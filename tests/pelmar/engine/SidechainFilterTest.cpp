@@ -11,7 +11,8 @@ namespace
 // Magnitude of a section's response at a frequency.
 float magnitudeAt (const pelmar::SidechainBiquad& s, double sampleRate, double frequency)
 {
-    const auto z1 = std::polar (1.0, -2.0 * M_PI * frequency / sampleRate);
+    constexpr double pi = 3.14159265358979323846;
+    const auto z1 = std::polar (1.0, -2.0 * pi * frequency / sampleRate);
     const auto z2 = z1 * z1;
     const auto h = (double (s.b0) + double (s.b1) * z1 + double (s.b2) * z2) / (1.0 + double (s.a1) * z1 + double (s.a2) * z2);
     return static_cast<float> (std::abs (h));

@@ -4,10 +4,42 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
+#if defined (_WIN32)
+ #include <windows.h>
+#else
+ #include <dlfcn.h>
+#endif
+
+#include <string>
 
 namespace
 {
+#if defined (_WIN32)
+using Library = HMODULE;
+
+Library openLibrary (const char* path) { return LoadLibraryA (path); }
+void closeLibrary (Library library) { FreeLibrary (library); }
+const void* findSymbol (Library library, const char* name) { return reinterpret_cast<const void*> (GetProcAddress (library, name)); }
+std::string lastError() { return "error " + std::to_string (GetLastError()); }
+
+bool isLoaded (const char* path)
+{
+    // Looked up by file name, which takes no reference.
+    const std::string full (path);
+    return GetModuleHandleA (full.substr (full.find_last_of ("/\\") + 1).c_str()) != nullptr;
+}
+#else
+using Library = void*;
+
+Library openLibrary (const char* path) { return dlopen (path, RTLD_NOW | RTLD_LOCAL); }
+void closeLibrary (Library library) { dlclose (library); }
+const void* findSymbol (Library library, const char* name) { return dlsym (library, name); }
+std::string lastError()
+{
+    const char* error = dlerror();
+    return error != nullptr ? error : "";
+}
+
 bool isLoaded (const char* path)
 {
     // RTLD_NOLOAD only looks the library up; the extra reference it takes is dropped at once.
@@ -19,6 +51,7 @@ bool isLoaded (const char* path)
 
     return false;
 }
+#endif
 } // namespace
 
 TEST (TovelModuleReference, KeepsTheLibraryOfAnAddressLoaded)
@@ -26,17 +59,17 @@ TEST (TovelModuleReference, KeepsTheLibraryOfAnAddressLoaded)
     const char* path = TOVEL_MODULE_PROBE;
 
     // Without the reference, closing the library unloads it.
-    void* handle = dlopen (path, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE (handle, nullptr) << dlerror();
-    dlclose (handle);
+    Library handle = openLibrary (path);
+    ASSERT_NE (handle, nullptr) << lastError();
+    closeLibrary (handle);
     ASSERT_FALSE (isLoaded (path));
 
-    handle = dlopen (path, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE (handle, nullptr) << dlerror();
-    const void* marker = dlsym (handle, "tovelModuleProbeMarker");
+    handle = openLibrary (path);
+    ASSERT_NE (handle, nullptr) << lastError();
+    const void* marker = findSymbol (handle, "tovelModuleProbeMarker");
     ASSERT_NE (marker, nullptr);
     EXPECT_TRUE (takeLastingModuleReference (marker));
-    dlclose (handle);
+    closeLibrary (handle);
     EXPECT_TRUE (isLoaded (path));
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <vector>
@@ -34,15 +35,48 @@ struct HostRun
     }
 };
 
+constexpr const char* hookVariables[] = { "TOVEL_UI_SNAPSHOT_DEMO", "TOVEL_UI_SNAPSHOT_METER", "TOVEL_UI_SNAPSHOT_PATH",
+                                          "TOVEL_UI_SNAPSHOT_DELAY_MS" };
+
+#if defined (_WIN32)
+// Windows has no env program: the variables are set in this process, whose environment the
+// host inherits, and unset again once it has started. Its C runtime removes a variable set
+// to an empty value, so a variable cannot be set and empty there.
+constexpr bool variablesCanBeEmpty = false;
+
+struct HostEnvironment
+{
+    explicit HostEnvironment (const std::vector<Variable>& variables)
+    {
+        for (const auto& v : variables)
+            if (v.value.has_value())
+                _putenv_s (v.name, *v.value);
+    }
+
+    ~HostEnvironment()
+    {
+        for (const auto* name : hookVariables)
+            _putenv_s (name, "");
+    }
+};
+#else
+constexpr bool variablesCanBeEmpty = true;
+#endif
+
 // Runs the host with every hook variable unset except those given.
 HostRun runHost (const std::vector<Variable>& variables, const juce::StringArray& options = {})
 {
+   #if defined (_WIN32)
+    juce::StringArray command;
+    const HostEnvironment environment (variables);
+   #else
     juce::StringArray command { "env" };
-    for (const auto* name : { "TOVEL_UI_SNAPSHOT_DEMO", "TOVEL_UI_SNAPSHOT_METER", "TOVEL_UI_SNAPSHOT_PATH", "TOVEL_UI_SNAPSHOT_DELAY_MS" })
+    for (const auto* name : hookVariables)
         command.addArray ({ "-u", name });
     for (const auto& v : variables)
         if (v.value.has_value())
             command.add (juce::String (v.name) + "=" + juce::String::fromUTF8 (*v.value));
+   #endif
 
     command.add (TOVEL_SNAPSHOT_HOST);
     command.addArray (options);
@@ -124,6 +158,9 @@ TEST_F (SnapshotFixture, MeterVariableCases)
 
     for (const auto& c : cases)
     {
+        if (c.meter.has_value() && **c.meter == '\0' && ! variablesCanBeEmpty)
+            continue;
+
         const auto run = runHost ({ { "TOVEL_UI_SNAPSHOT_DEMO", "1" }, { "TOVEL_UI_SNAPSHOT_METER", c.meter } },
                                   { "--watchdog-ms", "300" });
         const auto label = c.meter ? juce::String ("\"") + *c.meter + "\"" : juce::String ("unset");

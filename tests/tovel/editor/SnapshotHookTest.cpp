@@ -12,6 +12,18 @@
 
 namespace
 {
+#if defined (_WIN32)
+// The Windows C runtime sets and removes variables with _putenv_s, and removes a variable
+// that is set to an empty value, so a variable cannot be set and empty there.
+void setVariable (const char* name, const char* value) { _putenv_s (name, value); }
+void unsetVariable (const char* name) { _putenv_s (name, ""); }
+constexpr bool variablesCanBeEmpty = false;
+#else
+void setVariable (const char* name, const char* value) { ::setenv (name, value, 1); }
+void unsetVariable (const char* name) { ::unsetenv (name); }
+constexpr bool variablesCanBeEmpty = true;
+#endif
+
 // Sets or unsets an environment variable for the life of the object, then restores it.
 class ScopedEnvironment
 {
@@ -22,17 +34,17 @@ public:
             previous = juce::String::fromUTF8 (old);
 
         if (value.has_value())
-            ::setenv (name, *value, 1);
+            setVariable (name, *value);
         else
-            ::unsetenv (name);
+            unsetVariable (name);
     }
 
     ~ScopedEnvironment()
     {
         if (previous.has_value())
-            ::setenv (name, previous->toRawUTF8(), 1);
+            setVariable (name, previous->toRawUTF8());
         else
-            ::unsetenv (name);
+            unsetVariable (name);
     }
 
 private:
@@ -47,6 +59,7 @@ TEST (SnapshotEnvironment, UnsetTakesTheDefaultEmptyReadsAsEmpty)
         ScopedEnvironment env (name, std::nullopt);
         EXPECT_EQ (readEnvironmentText (name, "2"), "2");
     }
+    if (variablesCanBeEmpty)
     {
         ScopedEnvironment env (name, "");
         EXPECT_EQ (readEnvironmentText (name, "2"), "");
@@ -244,6 +257,9 @@ TEST_F (DemonstrationFixture, MeterVariableSelectsTheMode)
 
     for (const auto& c : cases)
     {
+        if (c.text.has_value() && **c.text == '\0' && ! variablesCanBeEmpty)
+            continue;
+
         ScopedEnvironment meter (tovel::snapshot::meterVariable, c.text);
         meterMode.setValue (1.0, juce::dontSendNotification);
         applyDemonstrationState (targets());

@@ -19,7 +19,10 @@ constexpr float restThreshold = 0.02f;
 constexpr float loadedThreshold = 0.05f;
 } // namespace
 
-void updateOpticalCell (OpticalCellState& cell, float target, const BlockCoefficients& b) noexcept
+namespace
+{
+// updateOpticalCell's step, inlined into the chunk loop below.
+[[gnu::always_inline]] inline void advanceCell (OpticalCellState& cell, float target, const BlockCoefficients& b) noexcept
 {
     const float dt = b.sampleTime;
 
@@ -119,5 +122,39 @@ void updateOpticalCell (OpticalCellState& cell, float target, const BlockCoeffic
         cell.releaseActive = false;
         cell.twoStageRelease = false;
     }
+}
+} // namespace
+
+void updateOpticalCell (OpticalCellState& cell, float target, const BlockCoefficients& b) noexcept
+{
+    advanceCell (cell, target, b);
+}
+
+void updateOpticalCellChunk (OpticalCellState& cell, const float* targets, const float* otherTargets, const BlockCoefficients& b,
+                             float* reductions, int m) noexcept
+{
+    // A local copy of the cell and the coefficients, so that the stores into `reductions`
+    // cannot be taken to change them and they stay in registers.
+    OpticalCellState c = cell;
+    const BlockCoefficients coefficients = b;
+
+    if (otherTargets == nullptr)
+    {
+        for (int i = 0; i < m; ++i)
+        {
+            advanceCell (c, targets[i], coefficients);
+            reductions[i] = c.gainReduction;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < m; ++i)
+        {
+            advanceCell (c, std::max (targets[i], otherTargets[i]), coefficients);
+            reductions[i] = c.gainReduction;
+        }
+    }
+
+    cell = c;
 }
 } // namespace tovel

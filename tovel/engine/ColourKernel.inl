@@ -168,13 +168,10 @@ void colourFrames (const OpticalCompressorCore& core, const float* const* x, flo
 
     if constexpr (width > 1)
     {
-        for (int i = 0; i < m; ++i)
-            for (int c = 0; c < width; ++c)
-            {
-                interleaved[width * i + c] = x[c][i];
-                reductions[width * i + c] = gr[i];
-                gains[width * i + c] = g[i];
-            }
+        static_assert (width == 2, "two channels side by side");
+        interleavePair (x[0], x[1], interleaved, m);
+        interleavePair (gr, gr, reductions, m);
+        interleavePair (g, g, gains, m);
 
         input = interleaved;
         frameReductions = reductions;
@@ -384,7 +381,16 @@ void colourFrames (const OpticalCompressorCore& core, const float* const* x, flo
     for (int c = 0; c < width; ++c)
         *states[c] = channels[c];
 
-    // The mix, channel by channel.
+    // The mix, channel by channel; without one the output is y itself.
+    if constexpr (width == 2)
+    {
+        if (wetOnly)
+        {
+            deinterleavePair (y, out[0], out[1], m);
+            return;
+        }
+    }
+
     for (int c = 0; c < width; ++c)
     {
         const float* dry = x[c];

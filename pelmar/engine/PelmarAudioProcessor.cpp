@@ -52,7 +52,10 @@ NewProjectAudioProcessor::NewProjectAudioProcessor()
       parameters (*this, nullptr, juce::Identifier ("PELMAR_PARAMETERS"), pelmar::createParameterLayout())
 {
     for (int which = 0; which < numReadParameters; ++which)
-        lastFiniteValues[which] = readParameterValue (readParameterIds[which]);
+    {
+        rawValues[which] = parameters.getRawParameterValue (readParameterIds[which]);
+        lastFiniteValues[which] = readParameterValue (static_cast<ReadParameter> (which));
+    }
 }
 
 void NewProjectAudioProcessor::prepareToPlay (double sampleRate, int)
@@ -201,7 +204,7 @@ void NewProjectAudioProcessor::processWith (juce::AudioBuffer<float>& buffer, bo
 
 float NewProjectAudioProcessor::readFiniteParameter (ReadParameter which) noexcept
 {
-    const float value = readParameterValue (readParameterIds[which]);
+    const float value = readParameterValue (which);
 
     if (std::isfinite (value))
         lastFiniteValues[which] = value;
@@ -244,9 +247,9 @@ void NewProjectAudioProcessor::repairNonFiniteState (juce::AudioBuffer<float>& m
     }
 }
 
-float NewProjectAudioProcessor::readParameterValue (const char* parameterId) const noexcept
+float NewProjectAudioProcessor::readParameterValue (ReadParameter which) const noexcept
 {
-    if (const auto* value = parameters.getRawParameterValue (parameterId))
+    if (const auto* value = rawValues[which])
         return value->load();
 
     return 0.0f;

@@ -58,13 +58,15 @@ private:
 
     void processWith (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept;
 
-    float readParameterValue (const char* parameterId) const noexcept;
-
     // The parameters the block reads, in this order; a raw value that is not finite (a
     // host's automation can send NaN) reads as the last finite one, the default at first.
+    // Their raw values are found by ID once, when the processor is made; one the tree does
+    // not have reads as 0.
     enum ReadParameter { threshold, range, output, highPass, lowPass, delay, release, source, ducking, listen, bypass,
                          numReadParameters };
+    float readParameterValue (ReadParameter which) const noexcept;
     float readFiniteParameter (ReadParameter which) noexcept;
+    std::atomic<float>* rawValues[numReadParameters] {};
     float lastFiniteValues[numReadParameters] {};
 
     // After a block that met a value that is not finite: puts the state it reached back at

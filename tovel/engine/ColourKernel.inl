@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 namespace tovel::kernels::TOVEL_KERNEL_ISA
 {
@@ -79,8 +80,10 @@ struct RecursionStates
     }
 };
 
-inline float wordToFloat (std::uint32_t v) noexcept { return static_cast<float> (v); }
-inline Float2 wordToFloat (Word2 v) noexcept { return __builtin_convertvector (v, Float2); }
+// The float of a word below 2^24: converted as a signed integer, which holds it and is
+// one instruction where an unsigned conversion takes several; the value is the same.
+inline float wordToFloat (std::uint32_t v) noexcept { return static_cast<float> (static_cast<std::int32_t> (v)); }
+inline Float2 wordToFloat (Word2 v) noexcept { return __builtin_convertvector (reinterpret_cast<Int2> (v), Float2); }
 
 // advanceNoiseGenerator on every lane.
 template <typename Lane>
@@ -96,6 +99,32 @@ inline Lane advanceNoise (const OpticalCompressorCore& core, RecursionStates<Lan
     onePole (s.noiseLow1, n, core.k150);
     onePole (s.noiseLow2, s.noiseLow1, core.k150);
     return n;
+}
+
+// Calls f with std::true_type or std::false_type for each of the three flags, so that
+// loops which test them on every frame are compiled once per combination without the tests.
+template <typename F>
+inline void withFlags (bool first, bool second, bool third, F&& f) noexcept
+{
+    const auto withThird = [&] (auto a, auto b)
+    {
+        if (third)
+            f (a, b, std::true_type {});
+        else
+            f (a, b, std::false_type {});
+    };
+    const auto withSecond = [&] (auto a)
+    {
+        if (second)
+            withThird (a, std::true_type {});
+        else
+            withThird (a, std::false_type {});
+    };
+
+    if (first)
+        withSecond (std::true_type {});
+    else
+        withSecond (std::false_type {});
 }
 
 inline float loadLane (const float* p, float) noexcept { return *p; }
@@ -139,13 +168,10 @@ void colourFrames (const OpticalCompressorCore& core, const float* const* x, flo
 
     if constexpr (width > 1)
     {
-        for (int i = 0; i < m; ++i)
-            for (int c = 0; c < width; ++c)
-            {
-                interleaved[width * i + c] = x[c][i];
-                reductions[width * i + c] = gr[i];
-                gains[width * i + c] = g[i];
-            }
+        static_assert (width == 2, "two channels side by side");
+        interleavePair (x[0], x[1], interleaved, m);
+        interleavePair (gr, gr, reductions, m);
+        interleavePair (g, g, gains, m);
 
         input = interleaved;
         frameReductions = reductions;
@@ -164,43 +190,53 @@ void colourFrames (const OpticalCompressorCore& core, const float* const* x, flo
     float lfoLevel[length], lfoLow[length], lfoAmplitude[length], lfoShape[length];
     float lfoEnvelope[length], white[length], noiseLow[length];
 
-    for (int i = 0; i < m; ++i)
+    // The loop once per combination of the flags it would otherwise test on every frame;
+    // the states in a local copy, which stays in registers.
+    withFlags (treble, noise, offsetsTaken, [&] (auto withTreble, auto withNoise, auto offsetsKnown)
     {
-        const int k = width * i;
-        const Lane xi = loadLane (input + k, Lane {});
-        onePole (s.envelope, absolute (xi), core.kEnvelope);
-        storeLane (envelope + k, s.envelope);
+        RecursionStates<Lane> r = s;
 
-        if (treble)
+        for (int i = 0; i < m; ++i)
         {
-            storeLane (above250 + k, trackTrebleBand (core, xi, s));
-            storeLane (trebleBand + k, s.hfBandEnvelope);
-            storeLane (trebleLevel + k, s.hfLevelEnvelope);
+            const int k = width * i;
+            const Lane xi = loadLane (input + k, Lane {});
+            onePole (r.envelope, absolute (xi), core.kEnvelope);
+            storeLane (envelope + k, r.envelope);
+
+            if constexpr (decltype (withTreble)::value)
+            {
+                storeLane (above250 + k, trackTrebleBand (core, xi, r));
+                storeLane (trebleBand + k, r.hfBandEnvelope);
+                storeLane (trebleLevel + k, r.hfLevelEnvelope);
+            }
+
+            // The slow oscillator: its input band in lanes, its offset and phase, which
+            // branch by channel, channel by channel.
+            const Lane level = trackSlowOscillatorInput (core, xi, r);
+            storeLane (lfoLevel + k, level);
+            storeLane (lfoLow + k, r.lfoInputLow);
+            storeLane (lfoEnvelope + k, r.lfoInputEnvelope);
+
+            for (int c = 0; c < width; ++c)
+            {
+                auto& channel = channels[c];
+                if constexpr (! decltype (offsetsKnown)::value)
+                    takeSlowOscillatorOffset (input[k + c], channel);
+                advanceSlowOscillatorPhase (core, RecursionStates<Lane>::lane (level, c), channel,
+                                            RecursionStates<Lane>::lane (r.envelope, c));
+                lfoAmplitude[k + c] = channel.lfoAmplitude;
+                lfoShape[k + c] = channel.lfoShape;
+            }
+
+            if constexpr (decltype (withNoise)::value)
+            {
+                storeLane (white + k, advanceNoise (core, r));
+                storeLane (noiseLow + k, r.noiseLow2);
+            }
         }
 
-        // The slow oscillator: its input band in lanes, its offset and phase, which
-        // branch by channel, channel by channel.
-        const Lane level = trackSlowOscillatorInput (core, xi, s);
-        storeLane (lfoLevel + k, level);
-        storeLane (lfoLow + k, s.lfoInputLow);
-        storeLane (lfoEnvelope + k, s.lfoInputEnvelope);
-
-        for (int c = 0; c < width; ++c)
-        {
-            auto& channel = channels[c];
-            if (! offsetsTaken)
-                takeSlowOscillatorOffset (input[k + c], channel);
-            advanceSlowOscillatorPhase (core, RecursionStates<Lane>::lane (level, c), channel, RecursionStates<Lane>::lane (s.envelope, c));
-            lfoAmplitude[k + c] = channel.lfoAmplitude;
-            lfoShape[k + c] = channel.lfoShape;
-        }
-
-        if (noise)
-        {
-            storeLane (white + k, advanceNoise (core, s));
-            storeLane (noiseLow + k, s.noiseLow2);
-        }
-    }
+        s = r;
+    });
 
     // 2. Saturation, second harmonic, gain and the tube term.
     float l[length], full[length], share[length], reduced[length];
@@ -270,8 +306,9 @@ void colourFrames (const OpticalCompressorCore& core, const float* const* x, flo
             for (int c = 0; c < width; ++c)
                 shares[c] = trebleCellShare (core, channels[c].cell.gainReduction, b);
 
-            for (int i = 0; i < n; ++i)
-                cellShares[i] = shares[i % width];
+            for (int i = 0; i < m; ++i)
+                for (int c = 0; c < width; ++c)
+                    cellShares[width * i + c] = shares[c];
         }
         else
         {
@@ -344,7 +381,16 @@ void colourFrames (const OpticalCompressorCore& core, const float* const* x, flo
     for (int c = 0; c < width; ++c)
         *states[c] = channels[c];
 
-    // The mix, channel by channel.
+    // The mix, channel by channel; without one the output is y itself.
+    if constexpr (width == 2)
+    {
+        if (wetOnly)
+        {
+            deinterleavePair (y, out[0], out[1], m);
+            return;
+        }
+    }
+
     for (int c = 0; c < width; ++c)
     {
         const float* dry = x[c];

@@ -85,6 +85,35 @@ inline IndexOf<T> segmentOf (const float (&x)[N], T v) noexcept
     return lesserIndex (count, N - 2);
 }
 
+// segmentOf for the first lane of a vector, with the breakpoints above the first compared
+// in one or two vector steps. They ascend, so those that do not exceed v come first and
+// their count is the position of the lowest breakpoint above v (all of them when there is
+// none, as for NaN).
+template <int N, typename V, std::enable_if_t<isFloatVector<V>, int> = 0>
+inline int segmentOfFirstLane (const float (&x)[N], V v) noexcept
+{
+    static_assert (N >= 2 && N <= 9, "at most eight breakpoints above the first");
+#if defined(__AVX__)
+    Float8 breakpoints {};
+    for (int k = 1; k < N; ++k)
+        breakpoints[k - 1] = x[k];
+    int above = laneMask (breakpoints > (Float8 {} + v[0]));
+#else
+    Float4 lower {}, upper {};
+    for (int k = 1; k < N; ++k)
+    {
+        if (k <= 4)
+            lower[k - 1] = x[k];
+        else
+            upper[k - 5] = x[k];
+    }
+    const Float4 first = Float4 {} + v[0];
+    int above = laneMask (lower > first) | (laneMask (upper > first) << 4);
+#endif
+    above = (above & ((1 << (N - 1)) - 1)) | (1 << (N - 1));
+    return lesserIndex (__builtin_ctz (static_cast<unsigned> (above)), N - 2);
+}
+
 // Whether every lane of v lies in segment k (as segmentOf would find it).
 template <int N, typename V>
 inline bool allInSegment (const float (&x)[N], int k, V v) noexcept
@@ -116,7 +145,7 @@ inline auto withSegment (const float (&x)[N], float v, F&& f) noexcept
 template <int N, typename V, typename F, std::enable_if_t<isFloatVector<V>, int> = 0>
 inline auto withSegment (const float (&x)[N], V v, F&& f) noexcept
 {
-    const int k = segmentOf (x, v[0]);
+    const int k = segmentOfFirstLane (x, v);
     if (allInSegment (x, k, v))
         return f (k);
 
@@ -495,8 +524,8 @@ inline T noiseAmount (T a, T lfoInputEnvelope) noexcept
 
     if constexpr (isFloatVector<T>)
     {
-        const int i = segmentOf (noiseTables.levels.x, h[0]);
-        const int j = segmentOf (noiseRatios, r[0]);
+        const int i = segmentOfFirstLane (noiseTables.levels.x, h);
+        const int j = segmentOfFirstLane (noiseRatios, r);
 
         if (allInSegment (noiseTables.levels.x, i, h) && allInSegment (noiseRatios, j, r))
         {

@@ -65,8 +65,6 @@ struct DetectorStates
     }
 };
 
-inline float loadFrame (const float* const* x, int i, float) noexcept { return x[0][i]; }
-inline Float2 loadFrame (const float* const* x, int i, Float2) noexcept { return Float2 { x[0][i], x[1][i] }; }
 inline void storeInterleaved (float* p, float v) noexcept { *p = v; }
 inline void storeInterleaved (float* p, Float2 v) noexcept { storeVector (p, v); }
 inline float loadInterleaved (const float* p, float) noexcept { return *p; }
@@ -87,11 +85,20 @@ void detectFrames (const OpticalCompressorCore& core, const float* const* x, Cha
 
     float J[length], low80[length], lfPower[length], hf4kPower[length], hf1k6Power[length];
 
+    // The input frames interleaved by channel, so each frame is one load.
+    float frames[length];
+    const float* samples = x[0];
+    if constexpr (width == 2)
+    {
+        interleavePair (x[0], x[1], frames, m);
+        samples = frames;
+    }
+
     // The filters and power averages, as detectorSample runs them.
     for (int i = 0; i < m; ++i)
     {
         const int k = width * i;
-        storeInterleaved (J + k, detection::advanceDetectorFilters (core, loadFrame (x, i, Lane {}), s, b));
+        storeInterleaved (J + k, detection::advanceDetectorFilters (core, loadInterleaved (samples + k, Lane {}), s, b));
         storeInterleaved (low80 + k, s.detectorLow80);
         storeInterleaved (lfPower + k, s.detectorLfPower);
         storeInterleaved (hf4kPower + k, s.detectorHf4kPower);
@@ -124,9 +131,11 @@ void detectFrames (const OpticalCompressorCore& core, const float* const* x, Cha
         storeTo (target + i, detection::transferTarget (core.transferTable, loadAs (power + i, tag), loadAs (relief + i, tag)));
     });
 
-    for (int c = 0; c < width; ++c)
+    if constexpr (width == 2)
+        deinterleavePair (target, targets[0], targets[1], m);
+    else
         for (int i = 0; i < m; ++i)
-            targets[c][i] = target[width * i + c];
+            targets[0][i] = target[i];
 }
 } // namespace
 

@@ -168,18 +168,47 @@ inline V absolute (V v) noexcept
 }
 
 // std::max (a, b) and std::min (a, b): the first argument unless the comparison says
-// otherwise.
+// otherwise. The vector instructions give their second operand unless theirs says
+// otherwise, so max (b, a) and min (b, a) are these functions lane by lane, for NaN and
+// signed zeros too; one instruction where a comparison and a blend would be two.
 template <typename T>
-inline T maximum (T a, T b) noexcept { return select (a < b, b, a); }
+inline T maximum (T a, T b) noexcept
+{
+#if defined(__SSE__)
+    if constexpr (isFloatVector<T> && lanesOf<T> == 4)
+        return reinterpret_cast<T> (_mm_max_ps (reinterpret_cast<__m128> (b), reinterpret_cast<__m128> (a)));
+#endif
+#if defined(__AVX__)
+    if constexpr (isFloatVector<T> && lanesOf<T> == 8)
+        return reinterpret_cast<T> (_mm256_max_ps (reinterpret_cast<__m256> (b), reinterpret_cast<__m256> (a)));
+#endif
+    return select (a < b, b, a);
+}
 
 template <typename T>
-inline T minimum (T a, T b) noexcept { return select (b < a, b, a); }
+inline T minimum (T a, T b) noexcept
+{
+#if defined(__SSE__)
+    if constexpr (isFloatVector<T> && lanesOf<T> == 4)
+        return reinterpret_cast<T> (_mm_min_ps (reinterpret_cast<__m128> (b), reinterpret_cast<__m128> (a)));
+#endif
+#if defined(__AVX__)
+    if constexpr (isFloatVector<T> && lanesOf<T> == 8)
+        return reinterpret_cast<T> (_mm256_min_ps (reinterpret_cast<__m256> (b), reinterpret_cast<__m256> (a)));
+#endif
+    return select (b < a, b, a);
+}
 
-// std::clamp (v, lo, hi)
+// std::clamp (v, lo, hi) for lo <= hi. For vectors as the maximum of lo and the minimum
+// of v and hi: the same lanes (v below lo has v as that minimum), NaN and signed zeros
+// included.
 template <typename T>
 inline T clampTo (T v, float lo, float hi) noexcept
 {
-    return select (v < lo, T {} + lo, select (hi < v, T {} + hi, v));
+    if constexpr (isFloatVector<T> && lanesOf<T> >= 4)
+        return maximum (minimum (v, T {} + hi), T {} + lo);
+    else
+        return select (v < lo, T {} + lo, select (hi < v, T {} + hi, v));
 }
 
 // std::sqrt

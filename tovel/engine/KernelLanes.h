@@ -24,6 +24,40 @@ inline void forLanes (int m, F&& f) noexcept
         f (i, 0.0f);
 }
 
+// out[2i] = a[i] and out[2i + 1] = b[i] for i < m, four frames at a time.
+inline void interleavePair (const float* a, const float* b, float* out, int m) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= m; i += 4)
+    {
+        const Float4 va = load4 (a + i), vb = load4 (b + i);
+        store4 (out + 2 * i, __builtin_shufflevector (va, vb, 0, 4, 1, 5));
+        store4 (out + 2 * i + 4, __builtin_shufflevector (va, vb, 2, 6, 3, 7));
+    }
+    for (; i < m; ++i)
+    {
+        out[2 * i] = a[i];
+        out[2 * i + 1] = b[i];
+    }
+}
+
+// a[i] = in[2i] and b[i] = in[2i + 1] for i < m, four frames at a time.
+inline void deinterleavePair (const float* in, float* a, float* b, int m) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= m; i += 4)
+    {
+        const Float4 v0 = load4 (in + 2 * i), v1 = load4 (in + 2 * i + 4);
+        store4 (a + i, __builtin_shufflevector (v0, v1, 0, 2, 4, 6));
+        store4 (b + i, __builtin_shufflevector (v0, v1, 1, 3, 5, 7));
+    }
+    for (; i < m; ++i)
+    {
+        a[i] = in[2 * i];
+        b[i] = in[2 * i + 1];
+    }
+}
+
 inline float loadAs (const float* p, float) noexcept { return *p; }
 inline void storeTo (float* p, float v) noexcept { *p = v; }
 

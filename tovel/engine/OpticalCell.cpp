@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tovel
 {
@@ -19,7 +20,20 @@ constexpr float restThreshold = 0.02f;
 constexpr float loadedThreshold = 0.05f;
 } // namespace
 
-void updateOpticalCell (OpticalCellState& cell, float target, const BlockCoefficients& b) noexcept
+namespace
+{
+// The Limit release's coefficient depends on the release memory alone (with the block's
+// coefficients): a run of samples that start releases from the same memory (a cell at
+// rest, on silence) computes it once. NaN never equals the kept memory.
+struct LimitReleaseMemo
+{
+    float releaseMemory = std::numeric_limits<float>::quiet_NaN();
+    float coefficient = 1.0f;
+};
+
+// updateOpticalCell's step, inlined into the chunk loop below.
+[[gnu::always_inline]] inline void advanceCell (OpticalCellState& cell, float target, const BlockCoefficients& b,
+                                                LimitReleaseMemo& memo) noexcept
 {
     const float dt = b.sampleTime;
 
@@ -73,9 +87,15 @@ void updateOpticalCell (OpticalCellState& cell, float target, const BlockCoeffic
         {
             // Short loads release faster: the half-life shrinks to 22 % for memories below
             // a quarter second and grows with the memory.
-            const float settled = smoothStep01 ((cell.releaseMemory - 0.25f) / 0.75f);
-            const float halfLife = (1.0f - 0.78f * (1.0f - settled)) * (0.8f * cell.releaseMemory + 0.35f) * b.limitReleaseScale;
-            cell.releaseCoefficient = std::exp (-dt * ln2 / halfLife);
+            if (! (cell.releaseMemory == memo.releaseMemory))
+            {
+                const float settled = smoothStep01 ((cell.releaseMemory - 0.25f) / 0.75f);
+                const float halfLife = (1.0f - 0.78f * (1.0f - settled)) * (0.8f * cell.releaseMemory + 0.35f) * b.limitReleaseScale;
+                memo.releaseMemory = cell.releaseMemory;
+                memo.coefficient = std::exp (-dt * ln2 / halfLife);
+            }
+
+            cell.releaseCoefficient = memo.coefficient;
         }
 
         cell.releaseActive = true;
@@ -91,18 +111,24 @@ void updateOpticalCell (OpticalCellState& cell, float target, const BlockCoeffic
     {
         // Two stages, a fast and a slow exponential; after short passages both are quicker
         // and the fast one weighs more.
-        const float o = 1.0f - smoothStep01 ((cell.releaseStartMemory - 0.1f) / 0.4f);
         cell.releaseElapsed += dt;
-        const float slowTau = 0.7f - 0.25f * o;
-        const float fastTau = 0.06f - 0.015f * o;
-        const float fastWeight = 0.55f + 0.1f * o;
         const float span = cell.releaseStartGain - target;
 
         // The weights are finite and not negative, so a span of zero (a cell at rest, as
-        // on silence) gives the span itself without the two exponentials.
-        v = span == 0.0f ? span
-                         : ((1.0f - fastWeight) * std::exp (-cell.releaseElapsed / slowTau) + fastWeight * std::exp (-cell.releaseElapsed / fastTau))
-                               * span;
+        // on silence) gives the span itself without the weights and the two exponentials.
+        if (span == 0.0f)
+        {
+            v = span;
+        }
+        else
+        {
+            const float o = 1.0f - smoothStep01 ((cell.releaseStartMemory - 0.1f) / 0.4f);
+            const float slowTau = 0.7f - 0.25f * o;
+            const float fastTau = 0.06f - 0.015f * o;
+            const float fastWeight = 0.55f + 0.1f * o;
+            v = ((1.0f - fastWeight) * std::exp (-cell.releaseElapsed / slowTau) + fastWeight * std::exp (-cell.releaseElapsed / fastTau))
+              * span;
+        }
     }
 
     cell.gainReduction = target + v;
@@ -119,5 +145,41 @@ void updateOpticalCell (OpticalCellState& cell, float target, const BlockCoeffic
         cell.releaseActive = false;
         cell.twoStageRelease = false;
     }
+}
+} // namespace
+
+void updateOpticalCell (OpticalCellState& cell, float target, const BlockCoefficients& b) noexcept
+{
+    LimitReleaseMemo memo;
+    advanceCell (cell, target, b, memo);
+}
+
+void updateOpticalCellChunk (OpticalCellState& cell, const float* targets, const float* otherTargets, const BlockCoefficients& b,
+                             float* reductions, int m) noexcept
+{
+    // A local copy of the cell and the coefficients, so that the stores into `reductions`
+    // cannot be taken to change them and they stay in registers.
+    OpticalCellState c = cell;
+    const BlockCoefficients coefficients = b;
+    LimitReleaseMemo memo;
+
+    if (otherTargets == nullptr)
+    {
+        for (int i = 0; i < m; ++i)
+        {
+            advanceCell (c, targets[i], coefficients, memo);
+            reductions[i] = c.gainReduction;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < m; ++i)
+        {
+            advanceCell (c, std::max (targets[i], otherTargets[i]), coefficients, memo);
+            reductions[i] = c.gainReduction;
+        }
+    }
+
+    cell = c;
 }
 } // namespace tovel

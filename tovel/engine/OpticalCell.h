@@ -25,4 +25,10 @@ struct OpticalCellState
 // one of four conditions: at rest, attacking, releasing with a half-life (Comp above
 // 0.05 dB, or Limit) or releasing in two stages (Comp at or below 0.05 dB).
 void updateOpticalCell (OpticalCellState& cell, float target, const BlockCoefficients& coefficients) noexcept;
+
+// updateOpticalCell for m samples, with the target targets[i] (or, when otherTargets is
+// given, the larger of targets[i] and otherTargets[i]); reductions[i] gets the cell's gain
+// reduction after sample i.
+void updateOpticalCellChunk (OpticalCellState& cell, const float* targets, const float* otherTargets,
+                             const BlockCoefficients& coefficients, float* reductions, int m) noexcept;
 } // namespace tovel

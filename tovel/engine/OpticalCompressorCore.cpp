@@ -249,11 +249,7 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
             float* targetPair[2] = { targets[0], targets[1] };
             kernels::detectStereoChunk (*this, detectPair, statePair, b, targetPair, m);
 
-            for (int i = 0; i < m; ++i)
-            {
-                updateOpticalCell (linkedCell, std::max (targets[0][i], targets[1][i]), b);
-                reductions[i] = linkedCell.gainReduction;
-            }
+            updateOpticalCellChunk (linkedCell, targets[0], targets[1], b, reductions, m);
 
             kernels::gainsFromTable (*this, reductions, gains, m);
 
@@ -286,11 +282,7 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
             std::copy (x + start, x + start + m, dry[0]);
             kernels::detectChunk (*this, useSidechain ? detect + start : dry[0], state, b, targets[0], m);
 
-            for (int i = 0; i < m; ++i)
-            {
-                updateOpticalCell (state.cell, targets[0][i], b);
-                reductions[i] = state.cell.gainReduction;
-            }
+            updateOpticalCellChunk (state.cell, targets[0], nullptr, b, reductions, m);
 
             kernels::gainsFromTable (*this, reductions, gains, m);
 

@@ -10,7 +10,11 @@ inline namespace TOVEL_KERNEL_ISA
 template <typename T>
 inline T saturate01 (T t) noexcept
 {
-    return select (t < 0.0f, T {}, minimum (t, T {} + 1.0f));
+    // For vectors the maximum of 0 and that minimum: the same lanes (see clampTo).
+    if constexpr (isFloatVector<T> && lanesOf<T> >= 4)
+        return maximum (minimum (t, T {} + 1.0f), T {});
+    else
+        return select (t < 0.0f, T {}, minimum (t, T {} + 1.0f));
 }
 
 // Smoothstep of the saturated argument: 0 below 0, 1 above 1, flat at both ends.

@@ -49,7 +49,11 @@ TovelAudioProcessor::TovelAudioProcessor()
     resetMeters();
 
     for (int which = 0; which < numReadParameters; ++which)
-        lastFiniteValues[which] = parameters.getRawParameterValue (readParameterIds[which])->load();
+    {
+        rawValues[which] = parameters.getRawParameterValue (readParameterIds[which]);
+        jassert (rawValues[which] != nullptr);
+        lastFiniteValues[which] = rawValues[which]->load();
+    }
 }
 
 TovelAudioProcessor::~TovelAudioProcessor()
@@ -89,7 +93,7 @@ void TovelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer
 
 float TovelAudioProcessor::readParameter (ReadParameter which) noexcept
 {
-    const float value = parameters.getRawParameterValue (readParameterIds[which])->load (std::memory_order_relaxed);
+    const float value = rawValues[which]->load (std::memory_order_relaxed);
 
     if (std::isfinite (value))
         lastFiniteValues[which] = value;

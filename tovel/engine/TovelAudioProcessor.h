@@ -69,8 +69,10 @@ private:
 
     // The parameters the block reads, in this order; a raw value that is not finite (a
     // host's automation can send NaN) reads as the last finite one, the default at first.
+    // Their raw values are found by ID once, when the processor is made.
     enum ReadParameter { power, masterBypass, peakReduct, gain, emphasis, mix, compLimit, numReadParameters };
     float readParameter (ReadParameter which) noexcept;
+    std::atomic<float>* rawValues[numReadParameters] {};
     float lastFiniteValues[numReadParameters] {};
 
     tovel::OpticalCompressorCore compressorCore;

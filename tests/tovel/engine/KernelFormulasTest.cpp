@@ -14,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -125,6 +127,62 @@ TEST (TovelKernelFormulas, VectorLanesGiveTheBitsOfSingleSamples)
 {
     expectEveryFormulaMatchesSingleSamples<Float4>();
     expectEveryFormulaMatchesSingleSamples<Float8>();
+}
+
+// Lanes holding NaN, signed zeros, infinities, exact breakpoints and values outside every
+// table, each in turn in the first lane (which picks the table segment the vector tries
+// first): the clamps, minima and maxima and the table reads give every lane what a single
+// sample gets.
+template <typename V>
+void expectSpecialValuesMatchSingleSamples()
+{
+    constexpr int lanes = lanesOf<V>;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float specials[] = { nan, -0.0f, 0.0f, infinity, -infinity, toneEnvelopes[2], secondHarmonicLevels[8], noiseRatios[3],
+                               noiseLevels[1], 1e-30f, 2.0f, -1.0f, 0.5f };
+    constexpr int count = static_cast<int> (sizeof (specials) / sizeof (specials[0]));
+    const auto matches = [] (float a, float b) { return sameBits (a, b) || (std::isnan (a) && std::isnan (b)); };
+
+    OpticalCompressorCore core;
+    core.prepareCore (48000.0, 2);
+    const auto b = computeBlockCoefficients (core, controlsFor (30, 50));
+
+    for (int first = 0; first < count; ++first)
+    {
+        float v[lanes], w[lanes];
+        for (int lane = 0; lane < lanes; ++lane)
+        {
+            v[lane] = specials[(first + lane) % count];
+            w[lane] = specials[(first + 3 * lane + 1) % count];
+        }
+
+        const V V_ = loadVector<V> (v), W = loadVector<V> (w);
+        const auto check = [&] (const char* what, V out, auto scalar)
+        {
+            for (int lane = 0; lane < lanes; ++lane)
+                EXPECT_TRUE (matches (out[lane], scalar (lane))) << what << " lane " << lane << " inputs " << v[lane] << ", " << w[lane]
+                                                                 << ": " << out[lane] << " vs " << scalar (lane);
+        };
+
+        check ("maximum", maximum (V_, W), [&] (int k) { return std::max (v[k], w[k]); });
+        check ("minimum", minimum (V_, W), [&] (int k) { return std::min (v[k], w[k]); });
+        check ("clampTo", clampTo (V_, -0.0f, 1.0f), [&] (int k) { return clampTo (v[k], -0.0f, 1.0f); });
+        check ("saturate01", saturate01 (V_), [&] (int k) { return saturate01 (v[k]); });
+        check ("secondHarmonicFactor", secondHarmonicFactor (V_), [&] (int k) { return secondHarmonicFactor (v[k]); });
+        const auto tone = toneAmounts (V_);
+        check ("toneAmounts low", tone.lowLift, [&] (int k) { return toneAmounts (v[k]).lowLift; });
+        check ("toneAmounts top", tone.topLift, [&] (int k) { return toneAmounts (v[k]).topLift; });
+        check ("noiseAmount", noiseAmount (V_, W), [&] (int k) { return noiseAmount (v[k], w[k]); });
+        check ("tubeLevelMatched", tubeLevelMatched (W, V_, V_), [&] (int k) { return tubeLevelMatched (w[k], v[k], v[k]); });
+        check ("lowFrequencyHarmonics", lowFrequencyHarmonics (W, V_, V_, b), [&] (int k) { return lowFrequencyHarmonics (w[k], v[k], v[k], b); });
+    }
+}
+
+TEST (TovelKernelFormulas, VectorLanesKeepSpecialValuesOfSingleSamples)
+{
+    expectSpecialValuesMatchSingleSamples<Float4>();
+    expectSpecialValuesMatchSingleSamples<Float8>();
 }
 
 TEST (TovelKernelFormulas, TreblePowerFollowsTheLibrary)

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <dlfcn.h>
-
-#include <initializer_list>
+#if defined(__linux__)
+ #include <dlfcn.h>
+ #include <initializer_list>
+#endif
 
 namespace brask::window
 {
@@ -10,9 +11,11 @@ namespace brask::window
 // JUCE's windows then name atom 0, which the server rejects; a desktop session always has
 // them. A test that puts windows on the display calls this once at start-up, before JUCE
 // looks the atoms up. The connection stays open: a virtual X server resets, and forgets
-// its atoms, when its last client disconnects. Without a display it does nothing.
+// its atoms, when its last client disconnects. Without a display it does nothing, and on
+// Windows, whose windows need no such atoms, neither.
 inline bool createWindowManagerAtoms()
 {
+#if defined(__linux__)
     using OpenDisplay = void* (*) (const char*);
     using InternAtom = unsigned long (*) (void*, const char*, int);
 
@@ -30,7 +33,7 @@ inline bool createWindowManagerAtoms()
                               "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE",
                               "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_FRAME_EXTENTS" })
         internAtom (display, name, 0);
-
+#endif
     return true;
 }
 } // namespace brask::window

@@ -177,6 +177,9 @@ struct WindowedReadout : public ::testing::Test
         window.setSize (300, 100);
         window.addAndMakeVisible (neighbour);
         neighbour.setBounds (100, 10, 60, 20);
+        // Above the windows of tests running beside this one: a window system hands a
+        // click at a point to the window on top there (Windows checks it for each event).
+        window.setAlwaysOnTop (true);
         window.addToDesktop (0);
         window.setVisible (true);
     }

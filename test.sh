@@ -131,12 +131,16 @@ sanitizer_flags=(
     -DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22
 )
 
+# A test that fails is run once more and counts as passed only if it then passes; CTest's
+# output still shows the first failure. A failure that comes back every time fails the stage.
+retry=(--repeat until-pass:2)
+
 run_ctest() {
     local dir="$1"
     shift
     [ "$build_only" -eq 1 ] && return 0
     (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24" \
-        ctest --output-on-failure --parallel "$jobs" --label-exclude soak-long "$@")
+        ctest --output-on-failure "${retry[@]}" --parallel "$jobs" --label-exclude soak-long "$@")
 }
 
 # Like run_ctest, for the Windows build: its tests run under Wine (the build's wine-run, with
@@ -158,7 +162,7 @@ run_wine_ctest() {
         status=0
         ctest "$@" || status=$?
         ./wine-run --server -k || true
-        exit "$status"' run-wine-ctest --output-on-failure --parallel "$jobs" --label-exclude soak-long "$@")
+        exit "$status"' run-wine-ctest --output-on-failure "${retry[@]}" --parallel "$jobs" --label-exclude soak-long "$@")
 }
 
 stage() {

@@ -4,6 +4,7 @@
 
 #include "EngineTestSignals.h"
 
+#include "ProcessorTestHelpers.h"
 #include "engine/TovelAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,6 @@ namespace
 {
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
-
-void setRaw (TovelAudioProcessor& p, const char* id, float rawValue)
-{
-    auto* param = p.parameters.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (rawValue));
-}
 
 std::unique_ptr<TovelAudioProcessor> makeProcessor (int mainChannels, int sidechainChannels)
 {

@@ -1,5 +1,6 @@
 #include "EngineTestSignals.h"
 
+#include "ProcessorTestHelpers.h"
 #include "engine/TovelAudioProcessor.h"
 #include "engine/TovelParameters.h"
 
@@ -14,12 +15,6 @@ namespace
 {
 constexpr double rate = 48000.0;
 constexpr int blockSize = 480;
-
-void setRaw (TovelAudioProcessor& p, const char* id, float rawValue)
-{
-    auto* param = p.parameters.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (rawValue));
-}
 
 // A processor with the given main layout (1 or 2 channels) and sidechain channels (0 = off).
 std::unique_ptr<TovelAudioProcessor> makeProcessor (int mainChannels, int sidechainChannels = 0)

@@ -2,6 +2,7 @@
 // RealtimeCounters.h) around processBlock calls; it therefore runs apart from the other
 // engine tests.
 
+#include "ProcessorTestHelpers.h"
 #include "engine/TovelAudioProcessor.h"
 
 #include "RealtimeCounters.h"
@@ -13,14 +14,7 @@
 
 using brask::testing::countDuring;
 
-namespace
-{
-void setRaw (TovelAudioProcessor& p, const char* id, float rawValue)
-{
-    auto* param = p.parameters.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (rawValue));
-}
-} // namespace
+using tovel::testing::setRaw;
 
 TEST (TovelRealtime, CountersSeeAllocationsAndLocks)
 {

@@ -3,6 +3,7 @@
 
 #include "EngineTestSignals.h"
 
+#include "ProcessorTestHelpers.h"
 #include "engine/TovelAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,6 @@ using namespace tovel::testing;
 
 namespace
 {
-void setRaw (TovelAudioProcessor& p, const char* id, float rawValue)
-{
-    auto* param = p.parameters.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (rawValue));
-}
-
 struct NamedSignal
 {
     const char* name;

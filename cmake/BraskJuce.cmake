@@ -1,0 +1,38 @@
+# One compiled copy of the JUCE modules that both plug-ins use, so that a build compiles
+# them once instead of once per plug-in. Every module in it compiles to the same code in
+# either plug-in: none of them reads the plug-in's own macros (JucePlugin_*), apart from
+# juce_gui_basics, which names the plug-in to accessibility clients; that module is
+# compiled into each plug-in instead. The library takes the plug-ins' own flags
+# (position-independent, hidden symbols) and passes its include folders and definitions
+# on, as the plug-in targets would have them from the modules.
+add_library(brask_juce STATIC)
+brask_juce_defaults(brask_juce)
+target_link_libraries(brask_juce
+    PRIVATE
+        juce::juce_audio_processors
+        juce::juce_gui_extra
+    PUBLIC
+        juce::juce_recommended_config_flags)
+# Debian's JUCE decodes images with the system's libpng and libjpeg, which it links to each
+# plug-in target; the library that compiles juce_graphics needs them itself.
+if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    target_link_libraries(brask_juce PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
+target_compile_definitions(brask_juce INTERFACE $<TARGET_PROPERTY:brask_juce,COMPILE_DEFINITIONS>)
+target_include_directories(brask_juce INTERFACE $<TARGET_PROPERTY:brask_juce,INCLUDE_DIRECTORIES>)
+set_target_properties(brask_juce PROPERTIES
+    POSITION_INDEPENDENT_CODE TRUE
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN TRUE)
+
+set(brask_juce_gui_basics_unit "${JUCE_MODULES_DIR}/juce_gui_basics/juce_gui_basics.cpp")
+set_source_files_properties("${brask_juce_gui_basics_unit}" TARGET_DIRECTORY brask_juce
+    PROPERTIES HEADER_FILE_ONLY TRUE)
+
+# Links a plug-in's shared-code target to the shared modules and compiles juce_gui_basics
+# into it, with the plug-in's own macros.
+function(brask_link_juce plugin)
+    target_link_libraries(${plugin} PRIVATE brask_juce)
+    target_sources(${plugin} PRIVATE "${brask_juce_gui_basics_unit}")
+endfunction()

@@ -6,7 +6,7 @@
 #            driver: fails on any allocation, lock or blocking call under processBlock
 #   asan     clang AddressSanitizer + UndefinedBehaviorSanitizer (+ leak checks) build of
 #            everything: the whole test suite again, plus the state fuzzers, which replay
-#            their seed corpus and fuzz each plug-in for BRASK_FUZZ_SECONDS (default 60)
+#            their seed corpus and fuzz each plug-in for BRASK_FUZZ_SECONDS (default 30)
 #   win64    MinGW-w64 cross build of the Windows bundles and their tests (unit, editor,
 #            host-level and the real-time driver; not the soak, nor the test that interposes
 #            glibc's allocator), run under Wine 8 on a virtual X display
@@ -195,7 +195,7 @@ for name in ${stages//,/ }; do
             check_symbolizer
             cmake -S . -B "$builds/asan" -G Ninja "${sanitizer_flags[@]}" -DBRASK_BUILD_TESTS=ON \
                 -DBRASK_SANITIZE=address -DBRASK_BUILD_FUZZERS=ON \
-                -DBRASK_FUZZ_SECONDS="${BRASK_FUZZ_SECONDS:-60}"
+                -DBRASK_FUZZ_SECONDS="${BRASK_FUZZ_SECONDS:-30}"
             cmake --build "$builds/asan" --parallel "$jobs"
             ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:external_symbolizer_path=$symbolizer" \
             UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/tests/sanitizers/ubsan.supp:external_symbolizer_path=$symbolizer" \

@@ -55,8 +55,8 @@ Dir::Cache::Archives "$apt/archives";
 APT::Sandbox::User "root";
 CONF
     export APT_CONFIG="$apt/apt.conf"
-    echo "Reading Debian's source index (private APT configuration in $apt)"
-    apt-get update -qq
+    echo "Reading Debian's source index (private APT configuration in $apt)" >&2
+    apt-get update -qq >&2
     apt_ready=1
 }
 
@@ -96,11 +96,27 @@ cmake_cross() {
         "${@:2}"
 }
 
-build_libpng() {
-    local work="$cache/libpng" version source
+# Empties the work folder of library $1 and unpacks source package $2 (preferring version
+# $3) into it; sets the caller's work, version and source (the unpacked folder).
+unpack_library() {
+    work="$cache/$1"
     rm -rf "$work" && mkdir -p "$work"
-    version="$(fetch_source libpng1.6 "$work/src" "$1")"
+    # Read the index here, not inside the command substitution below, so that its setting
+    # outlives this call and the index is read once for both libraries.
+    prepare_apt
+    version="$(fetch_source "$2" "$work/src" "$3")"
     source="$(find "$work/src" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
+}
+
+# Records that library $1 was built from source package $2 at the caller's version.
+record_built() {
+    echo "$version" >"$cache/$1.version"
+    echo "Built $1 for Windows from Debian's $2 $version"
+}
+
+build_libpng() {
+    local work version source
+    unpack_library libpng libpng1.6 "$1"
     cmake_cross "$work/build.log" -S "$source" -B "$work/build" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
         -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_EXECUTABLES=ON -DSKIP_INSTALL_PROGRAMS=ON \
         -DSKIP_INSTALL_FILES=ON -DZLIB_INCLUDE_DIR="$mingw_root/include" -DZLIB_LIBRARY="$mingw_root/lib/libz.a"
@@ -108,15 +124,12 @@ build_libpng() {
     mkdir -p "$prefix/include" "$prefix/lib"
     cp "$source/png.h" "$source/pngconf.h" "$work/build/pnglibconf.h" "$prefix/include/"
     cp "$work/build/libpng16.a" "$prefix/lib/"
-    echo "$version" >"$cache/libpng.version"
-    echo "Built libpng for Windows from Debian's libpng1.6 $version"
+    record_built libpng libpng1.6
 }
 
 build_libjpeg() {
-    local work="$cache/libjpeg" version source
-    rm -rf "$work" && mkdir -p "$work"
-    version="$(fetch_source libjpeg-turbo "$work/src" "$1")"
-    source="$(find "$work/src" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
+    local work version source
+    unpack_library libjpeg libjpeg-turbo "$1"
     cmake_cross "$work/build.log" -S "$source" -B "$work/build" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF \
         -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF
     logged "$work/build.log" cmake --build "$work/build" --parallel "$jobs" --target jpeg-static
@@ -129,8 +142,7 @@ build_libjpeg() {
     # installed jconfig.h declares it unconditionally (the same type, unsigned char).
     sed 's|^#ifndef __RPCNDR_H__ .*$|#if 1|' "$work/build/jconfig.h" >"$prefix/include/jconfig.h"
     grep -q '^#if 1$' "$prefix/include/jconfig.h"
-    echo "$version" >"$cache/libjpeg.version"
-    echo "Built libjpeg for Windows from Debian's libjpeg-turbo $version"
+    record_built libjpeg libjpeg-turbo
 }
 
 # A change of this script rebuilds both libraries, as a change of version does.

@@ -2,6 +2,8 @@
 
 #include "PluginBenchmarkRig.h"
 
+#include "NonFiniteInput.h"
+
 #include "engine/ExpanderKernels.h"
 #include "engine/PelmarAudioProcessor.h"
 #include "engine/PelmarParameters.h"
@@ -70,13 +72,43 @@ std::vector<Regime> pelmarRegimes()
     return { expanding, ducking, listen, delay, external };
 }
 
-// Pelmar picks its kernels when its code loads, so one run times one set, named
-// "pelmar.<set>"; run-benchmarks.sh runs it again with BRASK_KERNELS=baseline.
+// What both plug-ins pay in every block to find input samples that are not finite: the
+// scan of each channel they read (the main input, and the sidechain when it feeds the
+// detector), on ordinary audio, where it finds none. Timed alone so that the report can
+// set it against the engines' cost in the same format.
+void scanInput (benchmark::State& state, brask::bench::Format format, int channels)
+{
+    juce::AudioBuffer<float> buffer (channels, format.blockSize);
+    auto source = brask::bench::Source::make (format, channels, 2.0, 0.5f);
+    source.copyNext (buffer.getArrayOfWritePointers(), format.blockSize);
+
+    for (auto _ : state)
+    {
+        const bool found = brask::silenceNonFiniteInput (buffer.getArrayOfWritePointers(), channels, format.blockSize);
+        benchmark::DoNotOptimize (found);
+        benchmark::ClobberMemory();
+    }
+
+    brask::bench::reportFrames (state, format.blockSize);
+}
+
+// Pelmar and the scan pick their kernels when their code loads, so one run times one set,
+// named "pelmar.<set>" and "scan.<set>"; run-benchmarks.sh runs it again with
+// BRASK_KERNELS=baseline.
 const bool registered = []
 {
     const std::string kernels = pelmar::kernels::activeKernels().name;
     benchmark::AddCustomContext ("pelmar_kernels", kernels);
     brask::bench::registerRegimes ("pelmar." + kernels, pelmarRegimes(), [] { return std::make_unique<NewProjectAudioProcessor>(); });
+
+    const std::string scan = brask::nonfinite::activeScan() == &brask::nonfinite::scanAvx2 ? "avx2" : "baseline";
+
+    for (const auto& format : brask::bench::allFormats())
+        for (const bool sidechain : { false, true })
+            benchmark::RegisterBenchmark (("scan." + scan + (sidechain ? "/input-and-sidechain/" : "/input/") + brask::bench::formatName (format)).c_str(),
+                                          [=] (benchmark::State& state) { scanInput (state, format, format.channels * (sidechain ? 2 : 1)); })
+                ->Unit (benchmark::kMicrosecond);
+
     return true;
 }();
 } // namespace

@@ -5,6 +5,10 @@
 # Pelmar / juce::dsp::NoiseGate for every rate, block size and channel count. A plug-in
 # with kernels for several instruction sets is timed with each set the CPU runs
 # ("tovel.avx2", "tovel.baseline"); the report first names the set a host would get.
+# The scan both plug-ins run over their input for samples that are not finite is timed
+# alone ("scan.<set>/input" for the main channels, ".../input-and-sidechain" with a
+# sidechain of as many channels); its "ref" is the cheapest Pelmar regime of the same set
+# and format (Pelmar costs less than Tovel), and its ratio is the share of that cost.
 #
 # Usage: benchmarks/run-benchmarks.sh [rounds] [google-benchmark arguments...]
 #   rounds       how many times every benchmark runs (default 3); the minimum counts,
@@ -44,7 +48,7 @@ for ((round = 1; round <= rounds; ++round)); do
     for exe in "${executables[@]}"; do
         "$exe" --benchmark_format=csv --benchmark_min_time=0.2 "$@" 2>> "$context" >> "$results"
     done
-    # Pelmar picks its kernels when it loads: once more with the baseline set.
+    # Pelmar and the scan pick their kernels when they load: once more with the baseline set.
     BRASK_KERNELS=baseline "$build/benchmarks/pelmar_benchmarks" --benchmark_format=csv --benchmark_min_time=0.2 "$@" \
         2> /dev/null >> "$results"
 done
@@ -78,7 +82,13 @@ awk -F, '
         for (name in best) {
             split(name, part, "/")
             if (part[1] == "juce") reference[part[2] "/" part[3] "/" part[4] "/" part[5]] = best[name]
+            split(part[1], product, ".")
+            if (product[1] == "pelmar") {
+                cheapest = product[2] "/" part[3] "/" part[4] "/" part[5]
+                if (!(cheapest in pelmarCheapest) || best[name] < pelmarCheapest[cheapest]) pelmarCheapest[cheapest] = best[name]
+            }
         }
+        group["scan"] = 3
         for (name in best) {
             split(name, part, "/")
             plugin = part[1]
@@ -87,6 +97,10 @@ awk -F, '
             key = sprintf ("%06d %04d %s %d %s %s\t", part[3], part[4], part[5], group[product[1]], part[2], plugin)
             if (plugin == "juce") {
                 printf "%s%-20s %-34s %10.2f\n", key, format, plugin "/" part[2], best[name]
+            } else if (product[1] == "scan") {
+                ref = pelmarCheapest[product[2] "/" format]
+                printf "%s%-20s %-34s %10.3f %10.2f %7.4f\n", key, format, plugin "/" part[2], best[name], ref,
+                    (ref > 0 ? best[name] / ref : 0)
             } else {
                 ref = reference[yardstick[product[1]] "/" format]
                 printf "%s%-20s %-34s %10.2f %10.2f %7.2f %7.2f\n", key, format, plugin "/" part[2], best[name], ref,

@@ -10,6 +10,7 @@
 #include "../editor/PelmarAudioProcessorEditor.h"
 
 #include "../../common/BraskStateBlock.h"
+#include "../../common/NonFiniteInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,7 @@ void NewProjectAudioProcessor::prepareToPlay (double sampleRate, int)
     currentSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
     detectorEnvelope = 0.0f;
     smoothedGainDb = 0.0f;
+    lastFiniteGainDb = 0.0f;
     allocateDelayLines();
 
     // The coefficients stay until the next block redesigns them.
@@ -121,10 +123,17 @@ void NewProjectAudioProcessor::processWith (juce::AudioBuffer<float>& buffer, bo
 
     // A disabled sidechain bus yields a view without channels; an External source then
     // falls back to the main input.
-    const juce::AudioBuffer<float> sidechain = getBusCount (true) > 1 ? getBusBuffer (buffer, true, 1)
-                                                                      : juce::AudioBuffer<float>();
-    const juce::AudioBuffer<float>& detector = (sourceIndex >= 1 && sidechain.getNumChannels() > 0) ? sidechain : mainIn;
+    juce::AudioBuffer<float> sidechain = getBusCount (true) > 1 ? getBusBuffer (buffer, true, 1) : juce::AudioBuffer<float>();
+    const bool externalDetector = sourceIndex >= 1 && sidechain.getNumChannels() > 0;
+    const juce::AudioBuffer<float>& detector = externalDetector ? sidechain : mainIn;
     const int nDet = std::min (detector.getNumChannels(), pelmar::sidechainChannelSlots);
+
+    // A sample that is not finite reads as silence before the detector, the delay lines or
+    // the output see it, in every mode.
+    brask::silenceNonFiniteInput (mainIn.getArrayOfWritePointers(), inCh, n);
+
+    if (externalDetector)
+        brask::silenceNonFiniteInput (sidechain.getArrayOfWritePointers(), nDet, n);
 
     // The designs and coefficients depend on these values alone; blocks that repeat them
     // (nearly all) keep what the last one computed.
@@ -151,6 +160,9 @@ void NewProjectAudioProcessor::processWith (juce::AudioBuffer<float>& buffer, bo
     float inputPeak = 0.0f;
     float outputPeak = 0.0f;
     float blockMinimumGainDb = 0.0f;
+
+    if (std::isfinite (smoothedGainDb))
+        lastFiniteGainDb = smoothedGainDb;
     pelmar::DetectorState detectorState { { &highPassA, &highPassB, &lowPassA, &lowPassB },
                                           detectorEnvelope, smoothedGainDb, blockMinimumGainDb };
     pelmar::DetectorChunk chunk;
@@ -190,9 +202,10 @@ void NewProjectAudioProcessor::processWith (juce::AudioBuffer<float>& buffer, bo
     for (int channel = outCh; channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, n);
 
-    // A sample or a state that is not finite must not outlive the block. The peaks (which
-    // see NaN and infinity) and a sum over the detector's state find one; ordinary blocks
-    // pay nothing more.
+    // The input is finite here, but a finite sample near the largest float can still
+    // overflow the detector's filters. What that spoils must not outlive the block. The
+    // peaks (which see NaN and infinity) and a sum over the detector's state find it;
+    // ordinary blocks pay nothing more.
     const float detectorSum = detectorEnvelope + smoothedGainDb + stateSum (highPassA) + stateSum (highPassB)
                             + stateSum (lowPassA) + stateSum (lowPassB);
 
@@ -218,8 +231,10 @@ void NewProjectAudioProcessor::repairNonFiniteState (juce::AudioBuffer<float>& m
     if (! std::isfinite (detectorEnvelope))
         detectorEnvelope = 0.0f;
 
+    // The gain goes back to its last finite value: 0 dB would be a burst wherever the
+    // expander was closed or ducking.
     if (! std::isfinite (smoothedGainDb))
-        smoothedGainDb = 0.0f;
+        smoothedGainDb = lastFiniteGainDb;
 
     for (auto* section : { &highPassA, &highPassB, &lowPassA, &lowPassB })
     {

@@ -69,9 +69,9 @@ private:
     std::atomic<float>* rawValues[numReadParameters] {};
     float lastFiniteValues[numReadParameters] {};
 
-    // After a block that met a value that is not finite: puts the state it reached back at
-    // rest and silences what it spoiled of the output (not in bypass, whose output is the
-    // input itself).
+    // After a block whose state or output met a value that is not finite: puts the gain
+    // back to its last finite value, the detector's other memories at rest, and silences
+    // what it spoiled of the output (not in bypass, whose output is the input itself).
     void repairNonFiniteState (juce::AudioBuffer<float>& mainOut, int channels, bool inputNotFinite, bool silenceOutput,
                                float& outputPeak) noexcept;
 
@@ -94,6 +94,7 @@ private:
     pelmar::SidechainBiquad lowPassB;
     float detectorEnvelope = 0.0f;
     float smoothedGainDb = 0.0f;
+    float lastFiniteGainDb = 0.0f; // smoothedGainDb as the last block began with it finite
 
     // What the filter sections and the gain path coefficients were last computed from.
     double designedRate = -1.0;

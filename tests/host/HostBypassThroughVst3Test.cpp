@@ -1,6 +1,6 @@
 // The host's own bypass, toggled through the VST3 boundary as a host does with the
 // bypass parameter the plug-in publishes: releasing it must neither replay audio from
-// before it nor resume from the state that audio left behind.
+// before it nor burst out of the state that audio left behind.
 
 #include "HostedEditorWindow.h"
 #include "HostedPlugin.h"
@@ -85,63 +85,75 @@ TEST (HostBypassThroughVst3, PelmarReleasedPlaysNoAudioFromBeforeTheBypass)
     instance->releaseResources();
 }
 
-TEST (HostBypassThroughVst3, TovelReleasedResumesAsAFreshInstance)
+TEST (HostBypassThroughVst3, TovelSoundsAsMasterBypassAndResumesWithoutABurst)
 {
-    enum { peakReduct = 0 };
+    // A sustained tone compressed by several decibels; one instance is bypassed by the host
+    // for 20 blocks, the other by its Master Bypass parameter over the same blocks. Both
+    // must give the same samples throughout, and after the release resume from the
+    // reduction they had, with no burst over the compressed level.
+    enum { peakReduct = 0, masterBypass = 7 };
 
-    auto instance = load ("Tovel");
-    auto fresh = load ("Tovel");
-    ASSERT_NE (instance, nullptr);
-    ASSERT_NE (fresh, nullptr);
-    auto* bypass = instance->getBypassParameter();
-    ASSERT_NE (bypass, nullptr);
-
-    instance->getParameters()[peakReduct]->setValue (1.0f); // "Max"
-    fresh->getParameters()[peakReduct]->setValue (1.0f);
-
-    juce::AudioBuffer<float> buffer (2, blockSize), reference (2, blockSize);
-    juce::MidiBuffer midi;
-    SineSource loud { 0.9f };
-
-    // A second of loud programme drives the cell deep into reduction.
-    for (int block = 0; block < 188; ++block)
+    for (const int peakReductIndex : { 42, 82 }) // peak reduction 41 and 81
     {
-        loud.fill (buffer);
-        instance->processBlock (buffer, midi);
+        auto host = load ("Tovel");
+        auto master = load ("Tovel");
+        ASSERT_NE (host, nullptr);
+        ASSERT_NE (master, nullptr);
+        auto* bypass = host->getBypassParameter();
+        ASSERT_NE (bypass, nullptr);
+        ASSERT_EQ (master->getParameters()[masterBypass]->getName (64), "Master Bypass");
+
+        for (auto* instance : { host.get(), master.get() })
+            instance->getParameters()[peakReduct]->setValue (static_cast<float> (peakReductIndex) / 102.0f);
+
+        juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
+        juce::MidiBuffer midi;
+        SineSource toneA { 0.7f }, toneB { 0.7f };
+        float compressedPeak = 0.0f;
+
+        // One block through both; while bypassed, the output must also be the input.
+        const auto step = [&] (const char* when, int block, bool bypassed) {
+            toneA.fill (a);
+            toneB.fill (b);
+            juce::AudioBuffer<float> input;
+            input.makeCopyOf (a);
+            host->processBlock (a, midi);
+            master->processBlock (b, midi);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << peakReductIndex << ", " << when << " block " << block;
+
+                    if (bypassed)
+                        ASSERT_EQ (a.getSample (c, i), input.getSample (c, i)) << peakReductIndex << ", bypassed block " << block;
+                }
+        };
+
+        for (int block = 0; block < 300; ++block)
+        {
+            ASSERT_NO_FATAL_FAILURE (step ("compressing", block, false));
+            compressedPeak = a.getMagnitude (0, blockSize);
+        }
+
+        ASSERT_LT (compressedPeak, 0.7f * 0.6f) << "the tone is compressed";
+
+        bypass->setValue (1.0f);
+        master->getParameters()[masterBypass]->setValue (1.0f);
+
+        for (int block = 0; block < 20; ++block)
+            ASSERT_NO_FATAL_FAILURE (step ("bypassed", block, true));
+
+        bypass->setValue (0.0f);
+        master->getParameters()[masterBypass]->setValue (0.0f);
+
+        for (int block = 0; block < 40; ++block)
+        {
+            ASSERT_NO_FATAL_FAILURE (step ("released", block, false));
+            ASSERT_LT (a.getMagnitude (0, blockSize), compressedPeak * 1.06f) << peakReductIndex << ", block " << block << " after the bypass";
+        }
+
+        host->releaseResources();
+        master->releaseResources();
     }
-
-    // Bypassed, the output is the input.
-    bypass->setValue (1.0f);
-
-    for (int block = 0; block < 4; ++block)
-    {
-        loud.fill (buffer);
-        juce::AudioBuffer<float> input;
-        input.makeCopyOf (buffer);
-        instance->processBlock (buffer, midi);
-
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
-                ASSERT_EQ (buffer.getSample (c, i), input.getSample (c, i)) << "bypassed block " << block;
-    }
-
-    // Released over a quiet passage: the same as a fresh instance given only that passage,
-    // not the quiet passage pushed down by the loud one's reduction.
-    bypass->setValue (0.0f);
-    SineSource quiet { 0.02f }, quietToo { 0.02f };
-
-    for (int block = 0; block < 40; ++block)
-    {
-        quiet.fill (buffer);
-        quietToo.fill (reference);
-        instance->processBlock (buffer, midi);
-        fresh->processBlock (reference, midi);
-
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
-                ASSERT_EQ (buffer.getSample (c, i), reference.getSample (c, i)) << "block " << block << " after the bypass";
-    }
-
-    instance->releaseResources();
-    fresh->releaseResources();
 }

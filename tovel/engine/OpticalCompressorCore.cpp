@@ -100,6 +100,10 @@ void OpticalCompressorCore::resetCore() noexcept
         channel = ChannelState {};
 
     linkedCell = OpticalCellState {};
+    linkedCellAtBlockStart = linkedCell;
+
+    for (auto& cell : channelCellsAtBlockStart)
+        cell = OpticalCellState {};
 }
 
 namespace
@@ -138,15 +142,17 @@ bool OpticalCompressorCore::restoreFiniteState() noexcept
 
     if (! std::isfinite (cellSum (linkedCell)))
     {
-        linkedCell = OpticalCellState {};
+        linkedCell = linkedCellAtBlockStart;
         restored = true;
     }
 
-    for (auto& channel : channels)
+    for (int c = 0; c < maxChannels; ++c)
     {
+        auto& channel = channels[c];
+
         if (! std::isfinite (cellSum (channel.cell)))
         {
-            channel.cell = OpticalCellState {};
+            channel.cell = channelCellsAtBlockStart[c];
             restored = true;
         }
 
@@ -195,6 +201,15 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
 {
     const int count = std::min (numChannels, std::max (bufferChannels, 0));
     const int n = std::max (numSamples, 0);
+
+    // Where restoreFiniteState returns a cell to; a cell is finite here unless the block
+    // before went unmended.
+    if (std::isfinite (cellSum (linkedCell)))
+        linkedCellAtBlockStart = linkedCell;
+
+    for (int c = 0; c < maxChannels; ++c)
+        if (std::isfinite (cellSum (channels[c].cell)))
+            channelCellsAtBlockStart[c] = channels[c].cell;
 
     rebuildTransferTableIfNeeded (std::clamp (controls.peakReduction, 0.0f, 100.0f), controls.limitMode);
 

@@ -31,9 +31,11 @@ public:
     // Every cell, filter and envelope back to rest; tables, coefficients and caches stay.
     void resetCore() noexcept;
 
-    // Puts back at rest whatever state holds a value that is not finite (a cell as a
-    // whole, any other filter or envelope memory on its own) and leaves the rest; returns
-    // whether there was any. A sum over the state when there is none.
+    // Mends whatever state holds a value that is not finite and leaves the rest; returns
+    // whether there was any. A cell goes back as a whole to where it stood when the last
+    // block began (never to rest, whose unity gain would be a burst under heavy
+    // reduction); any other filter or envelope memory goes back to rest on its own. A sum
+    // over the state when there is none.
     bool restoreFiniteState() noexcept;
 
     // Processes min(numChannels, bufferChannels) channels in place and returns the sum of
@@ -49,6 +51,10 @@ public:
 
     ChannelState channels[maxChannels];
     OpticalCellState linkedCell;
+
+    // The cells as the last block found them, which restoreFiniteState returns a cell to.
+    OpticalCellState linkedCellAtBlockStart;
+    OpticalCellState channelCellsAtBlockStart[maxChannels];
 
     // Gain-reduction target in dB by detector amplitude: entry i is amplitude i / 1024.
     float transferTable[tableSize];

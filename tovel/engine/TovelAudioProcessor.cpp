@@ -4,6 +4,7 @@
 #include "editor/TovelAudioProcessorEditor.h"
 
 #include "../../common/BraskStateBlock.h"
+#include "../../common/NonFiniteInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +110,22 @@ void TovelAudioProcessor::processWith (juce::AudioBuffer<float>& buffer, bool ho
     auto mainOutput = getBusBuffer (buffer, false, 0);
     const int numSamples = mainOutput.getNumSamples();
 
+    // The host's bypass is Master Bypass: the output is the input and the model stands
+    // still, so releasing it resumes from the gain reduction the model had, as Master
+    // Bypass and Power Off do.
+    const bool active = ! hostBypassed && readParameter (power) >= 0.5f && ! (readParameter (masterBypass) >= 0.5f);
+
+    auto sidechain = getBusBuffer (buffer, true, 1);
+    const bool useSidechain = active && getBusCount (true) > 1 && getChannelCountOfBus (true, 1) > 0
+                              && sidechain.getNumChannels() > 0;
+
+    // A sample that is not finite reads as silence before anything hears it, whether the
+    // block is processed or passed through.
+    brask::silenceNonFiniteInput (mainInput.getArrayOfWritePointers(), mainInput.getNumChannels(), numSamples);
+
+    if (useSidechain)
+        brask::silenceNonFiniteInput (sidechain.getArrayOfWritePointers(), sidechain.getNumChannels(), numSamples);
+
     // The output starts as a copy of the input; with equal layouts JUCE hands both
     // buses the same channels, and nothing moves.
     for (int channel = 0; channel < mainOutput.getNumChannels(); ++channel)
@@ -124,15 +141,6 @@ void TovelAudioProcessor::processWith (juce::AudioBuffer<float>& buffer, bool ho
         }
     }
 
-    if (hostBypassed)
-    {
-        compressorCore.resetCore();
-        resetMeters();
-        return;
-    }
-
-    const bool active = readParameter (power) >= 0.5f && ! (readParameter (masterBypass) >= 0.5f);
-
     if (! active)
     {
         resetMeters();
@@ -147,19 +155,16 @@ void TovelAudioProcessor::processWith (juce::AudioBuffer<float>& buffer, bool ho
     controls.mix = readParameter (mix);
     controls.limitMode = readParameter (compLimit) >= 0.5f;
 
-    auto sidechain = getBusBuffer (buffer, true, 1);
-    const bool useSidechain = getBusCount (true) > 1 && getChannelCountOfBus (true, 1) > 0
-                              && sidechain.getNumChannels() > 0;
-
     double sum = compressorCore.processCoreBlock (mainOutput.getArrayOfWritePointers(), mainOutput.getNumChannels(), numSamples, controls,
                                                   useSidechain ? sidechain.getArrayOfReadPointers() : nullptr,
                                                   useSidechain ? sidechain.getNumChannels() : 0);
     meterChannels = std::min (compressorCore.numChannels, mainOutput.getNumChannels());
 
-    // A sample that is not finite (in the input or the sidechain) poisons every filter and
-    // envelope it reaches. It may spoil this block but no later one: whatever state it
-    // reached is put back at rest, and what it spoiled of this block's output is silenced.
-    // Ordinary blocks pay a sum over the model's state and one test of the block's sum.
+    // The input is finite here, but a finite sample near the largest float can still
+    // overflow a detector's square. What that spoils must not outlive the block: the cells
+    // go back to where they stood before it, the other memories to rest, and the spoiled
+    // output samples are silenced. Ordinary blocks pay a sum over the model's state and one
+    // test of the block's sum.
     const bool repaired = compressorCore.restoreFiniteState();
 
     if (repaired || ! std::isfinite (sum))

@@ -23,10 +23,9 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) BRASK_NONBLOCKING override;
 
-    // The host's own bypass (JUCE calls this instead of processBlock while it is on): the
-    // output is the input, the meters read as in an inactive block, and the model is put
-    // at rest so that releasing the bypass starts from rest, not from the gain reduction
-    // of the audio before it.
+    // The host's own bypass (JUCE calls this instead of processBlock while it is on) acts
+    // as Master Bypass: the output is the input, the meters read as in an inactive block,
+    // and the model stands still, so releasing the bypass resumes where it stood.
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) BRASK_NONBLOCKING override;
 
     double getTailLengthSeconds() const override { return 0.0; }

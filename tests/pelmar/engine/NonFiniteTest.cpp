@@ -1,6 +1,7 @@
-// A sample or a parameter value that is not finite, as a faulty host or source can send,
-// must not outlive its block: the output is finite from the next block on and soon the
-// same as if it had never come, delay lines included.
+// A sample that is not finite, as a faulty host or source can send, reads as silence:
+// from its block on, the output is, bit for bit, that of the same input with 0 in its
+// place, delay lines included. A parameter value that is not finite reads as the last
+// finite one.
 
 #include "PelmarProcessorProbe.h"
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -19,45 +21,58 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
 
-std::unique_ptr<NewProjectAudioProcessor> makeProcessor (bool externalSidechain, bool ducking)
+std::unique_ptr<NewProjectAudioProcessor> makeProcessor (int mainChannels, bool externalSidechain, bool ducking,
+                                                         int maximumBlock = blockSize)
 {
     auto p = std::make_unique<NewProjectAudioProcessor>();
+    auto layout = p->getBusesLayout();
+    layout.inputBuses.getReference (0) = juce::AudioChannelSet::canonicalChannelSet (mainChannels);
+    layout.outputBuses.getReference (0) = juce::AudioChannelSet::canonicalChannelSet (mainChannels);
 
     if (externalSidechain)
     {
-        auto layout = p->getBusesLayout();
         layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
-        EXPECT_TRUE (p->setBusesLayout (layout));
         setParameter (*p, pelmar::ParamIDs::source, 1.0f);
     }
 
+    EXPECT_TRUE (p->setBusesLayout (layout));
     setParameter (*p, pelmar::ParamIDs::threshold, -30.0f);
     setParameter (*p, pelmar::ParamIDs::range, 40.0f);
     setParameter (*p, pelmar::ParamIDs::delay, 10.0f);
     setParameter (*p, pelmar::ParamIDs::highPass, 80.0f);
     setParameter (*p, pelmar::ParamIDs::ducking, ducking ? 1.0f : 0.0f);
-    p->prepareToPlay (rate, blockSize);
+    p->prepareToPlay (rate, maximumBlock);
     return p;
 }
 
 // Block `index` of the programme: noise bursts on every channel (loud and quiet stretches,
-// so the expander opens and closes), silence from `silentFrom` to `loudAgainFrom`.
-void fillBlock (juce::AudioBuffer<float>& buffer, int index, int silentFrom, int loudAgainFrom)
+// so the expander opens and closes).
+void fillBlock (juce::AudioBuffer<float>& buffer, int index)
 {
     juce::Random random (2000 + index);
-    const bool silent = index >= silentFrom && index < loudAgainFrom;
     const float level = (index / 10) % 2 == 0 ? 0.6f : 0.004f;
 
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (c, i, silent ? 0.0f : level * (2.0f * random.nextFloat() - 1.0f));
+            buffer.setSample (c, i, level * (2.0f * random.nextFloat() - 1.0f));
 }
 
-bool allFinite (const juce::AudioBuffer<float>& buffer, int channels)
+// Sustained tones from sample `position` on, a different one on every channel: the main
+// channels far below the threshold (the expander closes), the sidechain's above it (ducking
+// pulls the main signal down).
+void fillTone (juce::AudioBuffer<float>& buffer, int mainChannels, int position)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (c, i, (c < mainChannels ? 0.001f : 0.5f)
+                                        * std::sin (0.05f * static_cast<float> (c + 1) * static_cast<float> (position + i)));
+}
+
+bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channels)
 {
     for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (c, i)))
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (c, i) != b.getSample (c, i))
                 return false;
     return true;
 }
@@ -70,45 +85,53 @@ float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuf
             largest = std::max (largest, std::abs (a.getSample (c, i) - b.getSample (c, i)));
     return largest;
 }
+
+std::array<float, 3> meters (const NewProjectAudioProcessor& p)
+{
+    return { p.inputLevelDb.load(), p.outputLevelDb.load(), p.gainReductionDb.load() };
+}
 } // namespace
 
-TEST (PelmarNonFinite, ABadSampleDoesNotOutliveItsBlock)
+TEST (PelmarNonFinite, ABadSampleSoundsAsSilenceFromItsBlockOn)
 {
     constexpr float inf = std::numeric_limits<float>::infinity();
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-    const float values[] = { inf, -inf, nan };
-    const int positions[] = { 0, blockSize / 2, blockSize - 1 };
+    const float values[] = { nan, inf, -inf };
 
-    struct Case { const char* name; bool external; bool ducking; int badChannel; };
+    struct Case { const char* name; int main; bool external; bool ducking; int badChannel; };
     const Case cases[] = {
-        { "internal, left", false, false, 0 },
-        { "internal, right, ducking", false, true, 1 },
-        { "external, main input", true, false, 0 },
-        { "external, sidechain", true, true, 3 },
+        { "mono, expanding", 1, false, false, 0 },
+        { "stereo, left, expanding", 2, false, false, 0 },
+        { "stereo, right, expanding", 2, false, false, 1 },
+        { "external, main input, ducking", 2, true, true, 0 },
+        { "external, in the sidechain only, ducking", 2, true, true, 3 },
+        { "external, in the sidechain only, expanding", 2, true, false, 2 },
     };
 
-    constexpr int badBlock = 25, silentFrom = 120, loudAgainFrom = 120 + static_cast<int> (2.0 * rate) / blockSize;
-    constexpr int lastBlock = loudAgainFrom + 100;
-
+    // 0.3 s of tone settles the gain; the bad sample comes next, and the renders are
+    // compared over the following 0.3 s (and at least two blocks), which spans the delay.
+    for (const int block : { 64, 512, 4096 })
     for (const auto& c : cases)
     for (const float value : values)
-    for (const int position : positions)
+    for (const int position : { 0, block - 1 })
     {
         std::ostringstream name;
-        name << c.name << ", " << value << " at sample " << position;
+        name << block << "-sample blocks, " << c.name << ", " << value << " at sample " << position;
 
-        auto p = makeProcessor (c.external, c.ducking);
-        auto reference = makeProcessor (c.external, c.ducking);
-        const int channels = c.external ? 4 : 2;
-        juce::AudioBuffer<float> a (channels, blockSize), b (channels, blockSize);
+        auto p = makeProcessor (c.main, c.external, c.ducking, block);
+        auto reference = makeProcessor (c.main, c.external, c.ducking, block);
+        const int channels = c.main + (c.external ? 2 : 0);
+        juce::AudioBuffer<float> a (channels, block), b (channels, block);
         juce::MidiBuffer midi;
+        const int badBlock = static_cast<int> (0.3 * rate) / block;
+        const int lastBlock = badBlock + std::max (2, static_cast<int> (0.3 * rate) / block);
 
-        for (int block = 0; block <= lastBlock; ++block)
+        for (int index = 0; index <= lastBlock; ++index)
         {
-            fillBlock (a, block, silentFrom, loudAgainFrom);
+            fillTone (a, c.main, index * block);
             b.makeCopyOf (a);
 
-            if (block == badBlock)
+            if (index == badBlock)
             {
                 a.setSample (c.badChannel, position, value);
                 b.setSample (c.badChannel, position, 0.0f);
@@ -117,17 +140,99 @@ TEST (PelmarNonFinite, ABadSampleDoesNotOutliveItsBlock)
             p->processBlock (a, midi);
             reference->processBlock (b, midi);
 
-            ASSERT_TRUE (allFinite (a, 2)) << name.str() << ", block " << block;
-            ASSERT_TRUE (std::isfinite (p->inputLevelDb.load()) && std::isfinite (p->outputLevelDb.load())
-                         && std::isfinite (p->gainReductionDb.load())) << name.str() << ", block " << block;
+            if (index >= badBlock)
+            {
+                ASSERT_TRUE (sameSamples (a, b, c.main)) << name.str() << ", block " << index - badBlock << " from the bad one";
+                ASSERT_EQ (meters (*p), meters (*reference)) << name.str() << ", block " << index - badBlock;
+            }
+        }
 
-            if (block > badBlock)
-                ASSERT_TRUE (std::isfinite (PelmarProcessorProbe { *p }.detectorEnvelope())) << name.str();
+        if (c.ducking || ! c.external)
+            ASSERT_LT (p->gainReductionDb.load(), -6.0f) << name.str() << ": the gain is pulled down";
+    }
+}
 
-            if (block >= loudAgainFrom)
-                ASSERT_LT (largestDifference (a, b, 2), 1.0e-5f) << name.str() << ", block " << block;
+TEST (PelmarNonFinite, BypassedBlocksPassBadSamplesAsSilence)
+{
+    // The Bypass switch and the host's bypass pass the input through while the delay lines
+    // and the detector keep going; a bad sample comes out as 0 and reaches neither.
+    for (const bool hostBypass : { false, true })
+    {
+        auto p = makeProcessor (2, true, false);
+        auto reference = makeProcessor (2, true, false);
+        juce::AudioBuffer<float> a (4, blockSize), b (4, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int index = 0; index < 60; ++index)
+        {
+            const bool bypassed = index >= 20 && index < 25;
+
+            if (! hostBypass)
+                for (auto* processor : { p.get(), reference.get() })
+                    setParameter (*processor, pelmar::ParamIDs::bypass, bypassed ? 1.0f : 0.0f);
+
+            fillBlock (a, index);
+
+            if (index == 22)
+            {
+                a.setSample (0, 3, std::numeric_limits<float>::quiet_NaN());
+                a.setSample (1, 7, -std::numeric_limits<float>::infinity());
+                a.setSample (3, 9, std::numeric_limits<float>::infinity());
+            }
+
+            b.makeCopyOf (a);
+
+            if (index == 22)
+            {
+                b.setSample (0, 3, 0.0f);
+                b.setSample (1, 7, 0.0f);
+                b.setSample (3, 9, 0.0f);
+            }
+
+            for (auto* buffer : { &a, &b })
+            {
+                auto* processor = buffer == &a ? p.get() : reference.get();
+
+                if (bypassed && hostBypass)
+                    processor->processBlockBypassed (*buffer, midi);
+                else
+                    processor->processBlock (*buffer, midi);
+            }
+
+            ASSERT_TRUE (sameSamples (a, b, 2)) << (hostBypass ? "host bypass" : "Bypass switch") << ", block " << index;
+            ASSERT_EQ (meters (*p), meters (*reference)) << "block " << index;
         }
     }
+}
+
+TEST (PelmarNonFinite, AGainThatBecomesNotFiniteKeepsItsLastFiniteValue)
+{
+    // The input is finite once it is read, and the detector survives the largest finite
+    // samples; should the gain still go astray, the end of the block mends it: back to its
+    // last finite value, not to 0 dB, which would be a burst where the sidechain ducks the
+    // programme.
+    auto p = makeProcessor (2, true, true);
+    juce::AudioBuffer<float> buffer (4, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int index = 0; index < 60; ++index)
+    {
+        fillTone (buffer, 2, index * blockSize);
+        p->processBlock (buffer, midi);
+    }
+
+    const float before = PelmarProcessorProbe { *p }.smoothedGainDb();
+    ASSERT_LT (before, -30.0f);
+
+    PelmarProcessorProbe { *p }.setSmoothedGainDb (std::numeric_limits<float>::quiet_NaN());
+    fillTone (buffer, 2, 60 * blockSize);
+    p->processBlock (buffer, midi);
+
+    EXPECT_NEAR (PelmarProcessorProbe { *p }.smoothedGainDb(), before, 0.1f);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
 }
 
 TEST (PelmarNonFinite, NaNAutomationReadsAsTheLastFiniteValue)
@@ -144,8 +249,8 @@ TEST (PelmarNonFinite, NaNAutomationReadsAsTheLastFiniteValue)
 
     for (const auto& c : cases)
     {
-        auto p = makeProcessor (false, false);
-        auto reference = makeProcessor (false, false);
+        auto p = makeProcessor (2, false, false);
+        auto reference = makeProcessor (2, false, false);
         setParameter (*p, c.id, c.value);
         setParameter (*reference, c.id, c.value);
 
@@ -166,7 +271,7 @@ TEST (PelmarNonFinite, NaNAutomationReadsAsTheLastFiniteValue)
             if (block == 26)
                 setParameter (*p, c.id, c.value);
 
-            fillBlock (a, block, 1000, 1000);
+            fillBlock (a, block);
             b.makeCopyOf (a);
             p->processBlock (a, midi);
             reference->processBlock (b, midi);

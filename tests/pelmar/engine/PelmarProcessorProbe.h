@@ -13,6 +13,7 @@ struct PelmarProcessorProbe
     size_t delayLineCount() const { return p.delayLines.size(); }
     float detectorEnvelope() const { return p.detectorEnvelope; }
     float smoothedGainDb() const { return p.smoothedGainDb; }
+    void setSmoothedGainDb (float value) { p.smoothedGainDb = value; }
     double sampleRate() const { return p.currentSampleRate; }
 
     const pelmar::SidechainBiquad& section (int index) const

@@ -301,43 +301,59 @@ TEST (TovelProcessorAudio, MonoMainBusHearsSidechainChannelZero)
     }
 }
 
-TEST (TovelProcessorAudio, HostBypassPassesInputIdlesTheMetersAndResumesFromRest)
+TEST (TovelProcessorAudio, HostBypassSoundsAsMasterBypassAndResumesWithoutABurst)
 {
-    // A loud passage pushes the cell deep into reduction, then the host bypasses, then a
-    // quiet passage follows: it must sound as from an instance that never heard the loud one.
-    auto p = makeProcessor (2);
-    setRaw (*p, "peak_reduct", 102.0f);
-    Driver d { *p, sine (1000.0, 0.9f) };
-    d.run (1.0);
-    ASSERT_GT (p->gainReductionDb.load(), 10.0f);
+    // A sustained tone compressed by several decibels; one instance is bypassed by the host
+    // for 20 blocks, the other by Master Bypass over the same blocks. Both pass the input
+    // with idle meters, and after the release both resume from the reduction they had: the
+    // same samples, and no burst over the compressed level.
+    constexpr int n = 512;
 
-    juce::MidiBuffer midi;
-    for (int block = 0; block < 5; ++block)
+    for (const float peakReductIndex : { 42.0f, 82.0f }) // peak reduction 41 and 81
     {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (c, i, 0.5f * std::sin (0.05f * static_cast<float> (i + block * blockSize)));
+        auto host = makeProcessor (2);
+        auto master = makeProcessor (2);
+        setRaw (*host, "peak_reduct", peakReductIndex);
+        setRaw (*master, "peak_reduct", peakReductIndex);
+        Driver hostDriver { *host, sine (220.0, 0.7f) };
+        Driver masterDriver { *master, sine (220.0, 0.7f) };
 
-        juce::AudioBuffer<float> input;
-        input.makeCopyOf (buffer);
-        p->processBlockBypassed (buffer, midi);
+        float compressedPeak = 0.0f;
+        for (int block = 0; block < 200; ++block)
+        {
+            hostDriver.block (n);
+            compressedPeak = masterDriver.block (n).getMagnitude (0, n);
+        }
+        ASSERT_GT (host->gainReductionDb.load(), 4.0f) << peakReductIndex;
 
-        EXPECT_TRUE (sameSamples (buffer, input, 2)) << "block " << block;
-        EXPECT_EQ (p->getMeterValues(), std::make_pair (0.0f, -120.0f)) << "block " << block;
-    }
+        setRaw (*master, "master_bypass", 1.0f);
+        for (int block = 0; block < 20; ++block)
+        {
+            juce::AudioBuffer<float> a (2, n);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                    a.setSample (c, i, sine (220.0, 0.7f) (hostDriver.position + i, rate));
+            hostDriver.position += n;
 
-    auto fresh = makeProcessor (2);
-    setRaw (*fresh, "peak_reduct", 102.0f);
-    Driver resumed { *p, sine (1000.0, 0.02f) };
-    Driver reference { *fresh, sine (1000.0, 0.02f) };
+            juce::AudioBuffer<float> input;
+            input.makeCopyOf (a);
+            host->processBlockBypassed (a, hostDriver.midi);
+            const auto b = masterDriver.block (n);
 
-    for (int block = 0; block < 20; ++block)
-    {
-        const auto a = resumed.block();
-        const auto b = reference.block();
-        ASSERT_TRUE (sameSamples (a, b, 2)) << "block " << block << " after the bypass";
-        ASSERT_EQ (p->getMeterValues(), fresh->getMeterValues()) << "block " << block << " after the bypass";
+            ASSERT_TRUE (sameSamples (a, input, 2)) << peakReductIndex << ", bypassed block " << block;
+            ASSERT_TRUE (sameSamples (a, b, 2)) << peakReductIndex << ", bypassed block " << block;
+            ASSERT_EQ (host->getMeterValues(), std::make_pair (0.0f, -120.0f)) << "bypassed block " << block;
+        }
+
+        setRaw (*master, "master_bypass", 0.0f);
+        for (int block = 0; block < 40; ++block)
+        {
+            const auto a = hostDriver.block (n);
+            const auto b = masterDriver.block (n);
+            ASSERT_TRUE (sameSamples (a, b, 2)) << peakReductIndex << ", block " << block << " after the bypass";
+            ASSERT_EQ (host->getMeterValues(), master->getMeterValues()) << "block " << block << " after the bypass";
+            ASSERT_LT (a.getMagnitude (0, n), compressedPeak * 1.06f) << peakReductIndex << ", block " << block << " after the bypass";
+        }
     }
 }
 

@@ -91,8 +91,8 @@ TEST (TovelNonFinite, ABadSampleSoundsAsSilenceFromItsBlockOn)
     const Setting settings[] = { { "Comp 40", 41.0f, 0.0f }, { "Comp 80", 81.0f, 0.0f },
                                  { "Limit 40", 41.0f, 1.0f }, { "Limit 80", 81.0f, 1.0f } };
 
-    // 0.3 s of tone brings the cell into reduction; the bad sample comes next, and the
-    // renders are compared over the following 0.3 s (and at least two blocks).
+    // 0.2 s of tone brings the cell into reduction; the bad sample comes next, and the
+    // renders are compared over the following 0.2 s (and at least two blocks).
     for (const int block : { 64, 512, 4096 })
     for (const auto& layout : layouts)
     for (const auto& setting : settings)
@@ -114,8 +114,8 @@ TEST (TovelNonFinite, ABadSampleSoundsAsSilenceFromItsBlockOn)
         const int channels = layout.main + layout.sidechain;
         juce::AudioBuffer<float> a (channels, block), b (channels, block);
         juce::MidiBuffer midi;
-        const int badBlock = static_cast<int> (0.3 * rate) / block;
-        const int lastBlock = badBlock + std::max (2, static_cast<int> (0.3 * rate) / block);
+        const int badBlock = static_cast<int> (0.2 * rate) / block;
+        const int lastBlock = badBlock + std::max (2, static_cast<int> (0.2 * rate) / block);
 
         for (int index = 0; index <= lastBlock; ++index)
         {

@@ -4,6 +4,8 @@
 #            hostile-host cases, real-time driver, one-minute soak), under a virtual X display
 #   rtsan    clang RealtimeSanitizer build of just the two processors and the real-time
 #            driver: fails on any allocation, lock or blocking call under processBlock
+#   tsan     clang ThreadSanitizer build of just the two plug-ins and the concurrency test:
+#            audio, host and editor threads at once; fails on any data race
 #   asan     clang AddressSanitizer + UndefinedBehaviorSanitizer (+ leak checks) build of
 #            everything: the whole test suite again, plus the state fuzzers, which replay
 #            their seed corpus and fuzz each plug-in for BRASK_FUZZ_SECONDS (default 30)
@@ -11,7 +13,7 @@
 #            host-level and the real-time driver; not the soak, nor the test that interposes
 #            glibc's allocator), run under Wine 8 on a virtual X display
 #
-# Usage: ./test.sh [--stages release,rtsan,asan,win64] [--build-only] [extra ctest arguments...]
+# Usage: ./test.sh [--stages release,rtsan,tsan,asan,win64] [--build-only] [extra ctest arguments...]
 #   e.g. ./test.sh --stages release -R Tovel       ./test.sh --stages asan -L fuzz
 # The ten-minute soak (label soak-long) is left out; run it with
 #   ctest --test-dir build/test -L soak-long --output-on-failure
@@ -20,7 +22,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-stages="release,rtsan,asan,win64"
+stages="release,rtsan,tsan,asan,win64"
 build_only=0
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -34,10 +36,10 @@ done
 groups=()
 for name in ${stages//,/ }; do
     case "$name" in
-        release | rtsan | asan) groups+=(build test) ;;
+        release | rtsan | tsan | asan) groups+=(build test) ;;
         win64) groups+=(win64) ;;
         *)
-            echo "unknown stage '$name' (known: release, rtsan, asan, win64)" >&2
+            echo "unknown stage '$name' (known: release, rtsan, tsan, asan, win64)" >&2
             exit 2
             ;;
     esac
@@ -188,6 +190,21 @@ for name in ${stages//,/ }; do
             cmake --build "$builds/rtsan" --parallel "$jobs" --target tovel_realtime_driver pelmar_realtime_driver
             RTSAN_OPTIONS="halt_on_error=1:suppressions=$root/tests/sanitizers/rtsan.supp:external_symbolizer_path=$symbolizer" \
                 run_ctest "$builds/rtsan" "$@"
+            ;;
+        tsan)
+            stage tsan
+            require tsan "${common_tools[@]}" "${sanitizer_tools[@]}"
+            check_symbolizer
+            cmake -S . -B "$builds/tsan" -G Ninja "${sanitizer_flags[@]}" -DBRASK_BUILD_TESTS=ON \
+                -DBRASK_SANITIZE=thread
+            cmake --build "$builds/tsan" --parallel "$jobs" --target tovel_concurrency_test pelmar_concurrency_test
+            # A report is a race the threads happened to meet, never a flaky test's noise:
+            # the first one fails the stage, without the second run other stages allow.
+            (
+                retry=()
+                export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:external_symbolizer_path=$symbolizer"
+                run_ctest "$builds/tsan" "$@"
+            )
             ;;
         asan)
             stage asan

@@ -3,10 +3,12 @@
 #   BRASK_SANITIZE=address   AddressSanitizer + UndefinedBehaviorSanitizer (+ LeakSanitizer)
 #   BRASK_SANITIZE=realtime  RealtimeSanitizer: functions marked BRASK_NONBLOCKING abort on
 #                            any allocation, lock or blocking call
+#   BRASK_SANITIZE=thread    ThreadSanitizer: data races between the audio, host and
+#                            message threads
 #   BRASK_BUILD_FUZZERS=ON   libFuzzer targets; adds coverage instrumentation everywhere so
 #                            the address build serves both the test suite and the fuzzers
-set(BRASK_SANITIZE "" CACHE STRING "Sanitizer flavour: empty, 'address' or 'realtime'")
-set_property(CACHE BRASK_SANITIZE PROPERTY STRINGS "" address realtime)
+set(BRASK_SANITIZE "" CACHE STRING "Sanitizer flavour: empty, 'address', 'realtime' or 'thread'")
+set_property(CACHE BRASK_SANITIZE PROPERTY STRINGS "" address realtime thread)
 option(BRASK_BUILD_FUZZERS "Build the libFuzzer state fuzzers (clang, BRASK_SANITIZE=address)" OFF)
 
 if(NOT BRASK_SANITIZE STREQUAL "" OR BRASK_BUILD_FUZZERS)
@@ -40,6 +42,9 @@ elseif(BRASK_SANITIZE STREQUAL "realtime")
     add_compile_options(-fsanitize=realtime)
     add_link_options(-fsanitize=realtime)
     add_compile_definitions(BRASK_REALTIME_SANITIZER=1)
+elseif(BRASK_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread)
+    add_link_options(-fsanitize=thread)
 elseif(NOT BRASK_SANITIZE STREQUAL "")
     message(FATAL_ERROR "Unknown BRASK_SANITIZE '${BRASK_SANITIZE}'")
 endif()

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string_view>
 #include <unordered_set>
 
@@ -85,8 +86,11 @@ inline void tidyRestoredTree (juce::ValueTree& tree)
         tidyRestoredTree (child);
 }
 
+// `beforeReplacing`, when given, sees the restored tree, tidied, just before it replaces the
+// parameters' state: a processor can take out what it keeps outside the parameter tree.
 inline void restoreStateBlock (juce::AudioProcessorValueTreeState& parameters,
-                               const void* data, int sizeInBytes)
+                               const void* data, int sizeInBytes,
+                               const std::function<void (juce::ValueTree&)>& beforeReplacing = nullptr)
 {
     if (! stateBlockTextIsSafeToParse (data, sizeInBytes))
         return;
@@ -97,14 +101,24 @@ inline void restoreStateBlock (juce::AudioProcessorValueTreeState& parameters,
     {
         auto tree = juce::ValueTree::fromXml (*xml);
         tidyRestoredTree (tree);
+
+        if (beforeReplacing)
+            beforeReplacing (tree);
+
         parameters.replaceState (tree);
     }
 }
 
 // Writes a copy of the parameter tree, taken under the tree's lock, as a state block.
-inline void saveStateBlock (juce::AudioProcessorValueTreeState& parameters, juce::MemoryBlock& destination)
+// `beforeWriting`, when given, may add to that copy (never to the live tree) what the
+// processor keeps outside the parameter tree.
+inline void saveStateBlock (juce::AudioProcessorValueTreeState& parameters, juce::MemoryBlock& destination,
+                            const std::function<void (juce::ValueTree&)>& beforeWriting = nullptr)
 {
-    const auto state = parameters.copyState();
+    auto state = parameters.copyState();
+
+    if (beforeWriting)
+        beforeWriting (state);
 
     if (const auto xml = state.createXml())
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);

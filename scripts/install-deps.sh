@@ -3,7 +3,7 @@
 #
 # Usage: scripts/install-deps.sh [--list] [group...]
 #   groups      build    what ./install.sh needs to build the Linux bundles
-#               test     what the release, rtsan and asan stages of ./test.sh add to it
+#               test     what the release, rtsan, tsan and asan stages of ./test.sh add to it
 #               windows  what ./install.sh --windows adds to build: the MinGW-w64 cross
 #                        compiler, zlib for it, and dpkg-dev to unpack Debian's libpng and
 #                        libjpeg sources (scripts/build-windows-deps.sh builds those)

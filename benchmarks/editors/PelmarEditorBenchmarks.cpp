@@ -47,8 +47,7 @@ std::unique_ptr<NewProjectAudioProcessor> makeProcessor (int width)
     processor->outputLevelDb = -17.0f;
     processor->gainReductionDb = -9.0f;
 
-    processor->parameters.state.setProperty (pelmar::editorWidth, width, nullptr)
-                               .setProperty (pelmar::editorHeight, pelmar::sizing::heightForWidth (width), nullptr);
+    processor->setEditorSize (width, pelmar::sizing::heightForWidth (width));
     return processor;
 }
 

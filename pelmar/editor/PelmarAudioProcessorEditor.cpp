@@ -186,12 +186,12 @@ void NewProjectAudioProcessorEditor::applyOpeningSize()
     namespace sizing = pelmar::sizing;
 
     const auto defaultSize = computeDefaultEditorSize();
-    const auto& state = expanderProcessor.parameters.state;
 
     // Read before the resize limits below resize the window, which stores a size already.
-    const int savedWidth = state.getProperty (pelmar::editorWidth, defaultSize.width);
-    const int savedHeight = state.getProperty (pelmar::editorHeight, defaultSize.height);
-    const auto size = sizing::chooseOpeningSize (defaultSize, savedWidth, savedHeight);
+    // A side never stored counts as the default's.
+    const auto saved = expanderProcessor.getEditorSize();
+    const auto size = sizing::chooseOpeningSize (defaultSize, saved.width.value_or (defaultSize.width),
+                                                 saved.height.value_or (defaultSize.height));
 
     // The host may resize the window; the frame around the edges replaces a corner grip.
     setResizable (true, false);
@@ -230,14 +230,10 @@ void NewProjectAudioProcessorEditor::layoutFilterRow (juce::Slider& slider, juce
 
 void NewProjectAudioProcessorEditor::resized()
 {
-    auto& state = expanderProcessor.parameters.state;
-
-    // The size travels with the host's saved state, so the window reopens as it was left.
-    if (getWidth() > 0 && getHeight() > 0 && state.isValid())
-    {
-        state.setProperty (pelmar::editorWidth, getWidth(), nullptr);
-        state.setProperty (pelmar::editorHeight, getHeight(), nullptr);
-    }
+    // The processor keeps the size, and saves it with the host's state, so the window
+    // reopens as it was left.
+    if (getWidth() > 0 && getHeight() > 0)
+        expanderProcessor.setEditorSize (getWidth(), getHeight());
 
     // The fixed aspect ratio keeps the grid's proportions, so the width alone sets the scale.
     const auto s = pelmar::sizing::scaleForWidth (getWidth());

@@ -352,12 +352,58 @@ juce::AudioProcessorEditor* NewProjectAudioProcessor::createEditor()
 
 void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    brask::saveStateBlock (parameters, destData);
+    brask::saveStateBlock (parameters, destData, [this] (juce::ValueTree& copy) { writeEditorSize (copy); });
 }
 
 void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    brask::restoreStateBlock (parameters, data, sizeInBytes);
+    brask::restoreStateBlock (parameters, data, sizeInBytes, [this] (juce::ValueTree& tree) { takeEditorSize (tree); });
+}
+
+NewProjectAudioProcessor::EditorSize NewProjectAudioProcessor::getEditorSize() const noexcept
+{
+    const auto packed = editorSize.load();
+    const auto side = [] (std::uint32_t bits) -> std::optional<int> {
+        const auto value = static_cast<std::int32_t> (bits);
+        return value == absentSide ? std::nullopt : std::optional<int> (value);
+    };
+
+    return { side (static_cast<std::uint32_t> (packed >> 32)), side (static_cast<std::uint32_t> (packed)) };
+}
+
+void NewProjectAudioProcessor::setEditorSize (int width, int height) noexcept
+{
+    editorSize.store (packEditorSize (std::max (width, absentSide + 1), std::max (height, absentSide + 1)));
+}
+
+void NewProjectAudioProcessor::writeEditorSize (juce::ValueTree& savedCopy) const
+{
+    const auto size = getEditorSize();
+
+    if (size.width.has_value())
+        savedCopy.setProperty (pelmar::editorWidth, *size.width, nullptr);
+
+    if (size.height.has_value())
+        savedCopy.setProperty (pelmar::editorHeight, *size.height, nullptr);
+}
+
+void NewProjectAudioProcessor::takeEditorSize (juce::ValueTree& restored)
+{
+    // A side reads as the editor always read it, as an int (text that is no number as 0);
+    // one that reads as the lowest int, which no window has, counts as the next one up,
+    // just as invalid a size.
+    const auto side = [&restored] (const juce::Identifier& name) {
+        if (! restored.hasProperty (name))
+            return absentSide;
+
+        const int value = restored.getProperty (name);
+        restored.removeProperty (name, nullptr);
+        return std::max (value, absentSide + 1);
+    };
+
+    const auto width = side (pelmar::editorWidth);
+    const auto height = side (pelmar::editorHeight);
+    editorSize.store (packEditorSize (width, height));
 }
 
 bool NewProjectAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

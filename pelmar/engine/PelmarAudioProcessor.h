@@ -8,6 +8,9 @@
 #include "../../common/BraskRealtime.h"
 
 #include <atomic>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <vector>
 
 // The expander's processor: buses, the parameter tree and state, the detector's filter
@@ -50,6 +53,19 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // The editor's window size as it was last resized, for the next editor to open at; it
+    // is saved with the state and restored from it (the root attributes "editorWidth" and
+    // "editorHeight" of the block). A side is absent until an editor or a restored block
+    // sets it; a block without it makes it absent again. Both calls are safe from any
+    // thread: the pair is one lock-free atomic word, so it is never read half old, half new.
+    struct EditorSize
+    {
+        std::optional<int> width, height;
+    };
+
+    EditorSize getEditorSize() const noexcept;
+    void setEditorSize (int width, int height) noexcept;
+
     juce::AudioProcessorValueTreeState parameters;
 
 private:
@@ -57,6 +73,24 @@ private:
     friend struct PelmarProcessorProbe;
 
     void processWith (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept;
+
+    // The editor size moves between the atomic word and a state tree's root attributes:
+    // written into the copy being saved, taken out of the tree being restored, so the live
+    // parameter tree never holds it.
+    void writeEditorSize (juce::ValueTree& savedCopy) const;
+    void takeEditorSize (juce::ValueTree& restored);
+
+    // Width in the high half, height in the low half, each as the bits of an int; the
+    // lowest int marks an absent side.
+    static constexpr std::int32_t absentSide = std::numeric_limits<std::int32_t>::min();
+    static constexpr std::uint64_t packEditorSize (std::int32_t width, std::int32_t height) noexcept
+    {
+        return (static_cast<std::uint64_t> (static_cast<std::uint32_t> (width)) << 32)
+             | static_cast<std::uint32_t> (height);
+    }
+
+    std::atomic<std::uint64_t> editorSize { packEditorSize (absentSide, absentSide) };
+    static_assert (std::atomic<std::uint64_t>::is_always_lock_free);
 
     // The parameters the block reads, in this order; a raw value that is not finite (a
     // host's automation can send NaN) reads as the last finite one, the default at first.

@@ -20,7 +20,7 @@ namespace ParamIDs
     inline constexpr const char* particles = "particles";
 }
 
-// Root properties of the state tree that keep the editor's last window size.
+// Root attributes of a saved state block that keep the editor's last window size.
 extern const juce::Identifier editorWidth;
 extern const juce::Identifier editorHeight;
 

@@ -4,10 +4,6 @@
 
 #include BRASK_FUZZ_HEADER
 
-#if BRASK_FUZZ_PELMAR
- #include "engine/PelmarParameters.h"
-#endif
-
 #include <cstdio>
 
 namespace
@@ -57,11 +53,10 @@ int main (int argc, char** argv)
         write (root.getChildFile (folder).getChildFile (prefix + "every-parameter-changed"), changed);
 
 #if BRASK_FUZZ_PELMAR
-        // The editor keeps its last size in the tree's root.
+        // The editor's last size goes into the saved tree's root.
         BRASK_FUZZ_PROCESSOR withSize;
         changeEveryParameter (withSize);
-        withSize.parameters.state.setProperty (pelmar::editorWidth, 683, nullptr);
-        withSize.parameters.state.setProperty (pelmar::editorHeight, 1024, nullptr);
+        withSize.setEditorSize (683, 1024);
         write (root.getChildFile (folder).getChildFile (prefix + "editor-size"), withSize);
 #endif
     }

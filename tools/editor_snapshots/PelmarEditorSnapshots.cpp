@@ -30,6 +30,25 @@ void set (NewProjectAudioProcessor& processor, const char* id, float plainValue)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
+// Makes the next editor open at this width. The size goes in through a restored state
+// block whose root carries it, which every version of the plug-in reads it from, so this
+// program also renders earlier commits (tools/editor-snapshot-diff.sh).
+void openAtWidth (NewProjectAudioProcessor& processor, int width)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+
+    if (xml == nullptr)
+        std::abort();
+
+    xml->setAttribute ("editorWidth", width);
+    xml->setAttribute ("editorHeight", pelmar::sizing::heightForWidth (width));
+    block.reset();
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+}
+
 Dial& dialOf (juce::Component& editor)
 {
     for (auto* child : editor.getChildren())
@@ -66,8 +85,7 @@ bool writeState (const State& state, const juce::File& folder)
     processor.outputLevelDb = -17.0f;
     processor.gainReductionDb = -9.0f;
 
-    processor.parameters.state.setProperty (pelmar::editorWidth, state.width, nullptr)
-                              .setProperty (pelmar::editorHeight, pelmar::sizing::heightForWidth (state.width), nullptr);
+    openAtWidth (processor, state.width);
 
     double nowMs = 1000.0;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());

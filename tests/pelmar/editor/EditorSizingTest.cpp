@@ -1,7 +1,6 @@
 #include "WindowTestSupport.h"
 
 #include "editor/PelmarEditorSizing.h"
-#include "engine/PelmarParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +78,24 @@ sizing::Size sizeOf (const juce::Component& c)
 
 sizing::Size storedSize (NewProjectAudioProcessor& processor)
 {
-    const auto& state = processor.parameters.state;
-    return { (int) state.getProperty (pelmar::editorWidth, 0), (int) state.getProperty (pelmar::editorHeight, 0) };
+    const auto size = processor.getEditorSize();
+    return { size.width.value_or (0), size.height.value_or (0) };
+}
+
+// Restores a state block whose root carries these editor-size attributes (void: none).
+void restoreEditorSize (NewProjectAudioProcessor& processor, const juce::var& width, const juce::var& height)
+{
+    juce::XmlElement root ("PELMAR_PARAMETERS");
+
+    if (! width.isVoid())
+        root.setAttribute ("editorWidth", width.toString());
+
+    if (! height.isVoid())
+        root.setAttribute ("editorHeight", height.toString());
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (root, block);
+    processor.setStateInformation (block.getData(), (int) block.getSize());
 }
 
 juce::MemoryBlock saveState (NewProjectAudioProcessor& processor)
@@ -125,20 +140,29 @@ TEST (EditorWindowSize, HostResizesKeepTheShapeAndTheLimits)
     EXPECT_NEAR ((double) size.width / size.height, 1024.0 / 1536.0, 0.01);
 }
 
-TEST (EditorWindowSize, StoredSizesThatAreNotPositiveGiveTheDefault)
+TEST (EditorWindowSize, RestoredSizesThatAreNotPositiveGiveTheDefault)
 {
     const auto expected = NewProjectAudioProcessorEditor::computeDefaultEditorSize();
-    const juce::var storedValues[][2] = { { 600, 0 }, { 0, 900 }, { -600, -900 }, { "wide", "tall" } };
+    const juce::var storedValues[][2] = { { 600, 0 }, { 0, 900 }, { -600, -900 }, { "wide", "tall" }, { {}, 0 } };
 
     for (const auto& stored : storedValues)
     {
         NewProjectAudioProcessor processor;
-        processor.parameters.state.setProperty (pelmar::editorWidth, stored[0], nullptr);
-        processor.parameters.state.setProperty (pelmar::editorHeight, stored[1], nullptr);
+        restoreEditorSize (processor, stored[0], stored[1]);
 
         OpenEditor open (processor);
         EXPECT_EQ (sizeOf (*open.editor), expected) << stored[0].toString() << " x " << stored[1].toString();
     }
+}
+
+TEST (EditorWindowSize, ARestoredWidthWithoutAHeightStillGivesTheWidth)
+{
+    // The missing side counts as the default's, which is positive.
+    NewProjectAudioProcessor processor;
+    restoreEditorSize (processor, 600, {});
+
+    OpenEditor open (processor);
+    EXPECT_EQ (sizeOf (*open.editor), (sizing::Size { 600, 900 }));
 }
 
 TEST (EditorWindowSize, TheSizeTravelsWithTheSavedState)

@@ -49,8 +49,7 @@ int run (const juce::StringArray& args)
     const auto width = args.size() > 1 ? args[1].getIntValue() : 0;
 
     if (width > 0)
-        processor.parameters.state.setProperty (pelmar::editorWidth, width, nullptr)
-                                  .setProperty (pelmar::editorHeight, pelmar::sizing::heightForWidth (width), nullptr);
+        processor.setEditorSize (width, pelmar::sizing::heightForWidth (width));
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 TEST (PelmarValueText, FormatsAsShownToTheHost)
 {
@@ -46,6 +48,8 @@ TEST (PelmarState, FreshBlockHasNoEditorSizeAndForeignBlocksAreIgnored)
     EXPECT_TRUE (xml->hasTagName ("PELMAR_PARAMETERS"));
     EXPECT_FALSE (xml->hasAttribute ("editorWidth"));
     EXPECT_FALSE (xml->hasAttribute ("editorHeight"));
+    EXPECT_FALSE (p.getEditorSize().width.has_value());
+    EXPECT_FALSE (p.getEditorSize().height.has_value());
 
     juce::MemoryBlock foreign;
     juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("PARAMETERS"), foreign);
@@ -66,9 +70,36 @@ juce::MemoryBlock blockFromXml (const juce::String& xmlText)
     return block;
 }
 
+// What the processor saves.
+std::unique_ptr<juce::XmlElement> savedXml (NewProjectAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
 juce::String stateText (NewProjectAudioProcessor& p)
 {
-    return p.parameters.copyState().toXmlString();
+    return savedXml (p)->toString();
+}
+
+// The attributes of an element, as written in XML.
+std::string rootAttributes (const juce::XmlElement& xml)
+{
+    juce::StringArray attributes;
+
+    for (int i = 0; i < xml.getNumAttributes(); ++i)
+        attributes.add (xml.getAttributeName (i) + "=\"" + xml.getAttributeValue (i) + "\"");
+
+    return attributes.joinIntoString (" ").toStdString();
+}
+
+// The editor size as "width x height", "-" for an absent side.
+std::string editorSizeText (NewProjectAudioProcessor& p)
+{
+    const auto size = p.getEditorSize();
+    const auto side = [] (std::optional<int> v) { return v.has_value() ? std::to_string (*v) : std::string ("-"); };
+    return side (size.width) + " x " + side (size.height);
 }
 
 void setRaw (NewProjectAudioProcessor& p, const char* id, float value)
@@ -97,11 +128,15 @@ TEST (PelmarState, RoundTripRestoresEveryParameterAndTheEditorSize)
     for (const auto& v : values)
         setRaw (saved, v.id, v.value);
 
-    saved.parameters.state.setProperty (pelmar::editorWidth, 640, nullptr);
-    saved.parameters.state.setProperty (pelmar::editorHeight, 960, nullptr);
+    saved.setEditorSize (640, 960);
 
     juce::MemoryBlock block;
     saved.getStateInformation (block);
+
+    // The size is saved as two integer attributes of the root, as it always was.
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (rootAttributes (*xml), "editorWidth=\"640\" editorHeight=\"960\"");
 
     NewProjectAudioProcessor restored;
     restored.setStateInformation (block.getData(), (int) block.getSize());
@@ -110,17 +145,16 @@ TEST (PelmarState, RoundTripRestoresEveryParameterAndTheEditorSize)
         EXPECT_NEAR (raw (restored, v.id), raw (saved, v.id), 1.0e-4f) << v.id;
 
     EXPECT_NEAR (raw (restored, "delay"), 12.3f, 1.0e-4f);
-    EXPECT_EQ ((int) restored.parameters.state.getProperty (pelmar::editorWidth), 640);
-    EXPECT_EQ ((int) restored.parameters.state.getProperty (pelmar::editorHeight), 960);
+    EXPECT_EQ (editorSizeText (restored), "640 x 960");
 
-    // A block without an editor size replaces the whole tree, size included.
+    // A block without an editor size replaces the size too: it is absent again.
     NewProjectAudioProcessor fresh;
     juce::MemoryBlock freshBlock;
     fresh.getStateInformation (freshBlock);
     restored.setStateInformation (freshBlock.getData(), (int) freshBlock.getSize());
-    EXPECT_FALSE (restored.parameters.state.hasProperty (pelmar::editorWidth));
-    EXPECT_FALSE (restored.parameters.state.hasProperty (pelmar::editorHeight));
+    EXPECT_EQ (editorSizeText (restored), "- x -");
     EXPECT_FLOAT_EQ (raw (restored, "threshold"), -60.0f);
+    EXPECT_FALSE (savedXml (restored)->hasAttribute ("editorWidth"));
 }
 
 TEST (PelmarState, BadBlocksChangeNothing)
@@ -165,13 +199,14 @@ TEST (PelmarState, BadBlocksChangeNothing)
     {
         NewProjectAudioProcessor p;
         setRaw (p, "range", 33.0f);
-        p.parameters.state.setProperty (pelmar::editorWidth, 500, nullptr);
+        p.setEditorSize (500, 750);
         const auto before = stateText (p);
 
         p.setStateInformation (c.block.getData(), (int) c.block.getSize());
 
         EXPECT_EQ (stateText (p), before) << c.name;
         EXPECT_FLOAT_EQ (raw (p, "range"), 33.0f) << c.name;
+        EXPECT_EQ (editorSizeText (p), "500 x 750") << c.name;
     }
 
     // The valid block itself does restore.
@@ -195,8 +230,36 @@ TEST (PelmarState, PartialAndDifferentlyCasedBlocks)
     EXPECT_FLOAT_EQ (raw (p, "lowPass"), 4000.0f);
     EXPECT_FLOAT_EQ (raw (p, "threshold"), -60.0f);
     EXPECT_FLOAT_EQ (raw (p, "particles"), 1.0f);
-    EXPECT_EQ ((int) p.parameters.state.getProperty (pelmar::editorWidth), 700);
-    EXPECT_EQ ((int) p.parameters.state.getProperty (pelmar::editorHeight), 1050);
+    EXPECT_EQ (editorSizeText (p), "700 x 1050");
+}
+
+TEST (PelmarState, EditorSizeAttributesRestoreAsTheEditorReadsThemAndSaveAgainAsIntegers)
+{
+    // Each side on its own: a missing one stays absent (the editor then takes its default
+    // for that side), text reads as the integer it starts with, or 0.
+    struct Case { const char* attributes; const char* restored; const char* savedAgain; };
+    const Case cases[] = {
+        { "editorWidth=\"720\" editorHeight=\"1080\"", "720 x 1080", "editorWidth=\"720\" editorHeight=\"1080\"" },
+        { "editorHeight=\"1080\" editorWidth=\"720\"", "720 x 1080", "editorWidth=\"720\" editorHeight=\"1080\"" },
+        { "editorWidth=\"600\"", "600 x -", "editorWidth=\"600\"" },
+        { "editorHeight=\"0\"", "- x 0", "editorHeight=\"0\"" },
+        { "editorWidth=\"wide\" editorHeight=\"-900\"", "0 x -900", "editorWidth=\"0\" editorHeight=\"-900\"" },
+        { "editorWidth=\"640.7\" editorHeight=\"960px\"", "640 x 960", "editorWidth=\"640\" editorHeight=\"960\"" },
+        { "editorWidth=\"-2147483648\" editorHeight=\"1\"", "-2147483647 x 1",
+          "editorWidth=\"-2147483647\" editorHeight=\"1\"" },
+        { "", "- x -", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        NewProjectAudioProcessor p;
+        p.setEditorSize (500, 750);
+        const auto block = blockFromXml (juce::String ("<PELMAR_PARAMETERS ") + c.attributes + "/>");
+        p.setStateInformation (block.getData(), (int) block.getSize());
+
+        EXPECT_EQ (editorSizeText (p), c.restored) << c.attributes;
+        EXPECT_EQ (rootAttributes (*savedXml (p)), c.savedAgain) << c.attributes;
+    }
 }
 
 TEST (PelmarParameters, TypedTextIsClampedByTheParameter)

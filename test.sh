@@ -137,12 +137,53 @@ sanitizer_flags=(
 # output still shows the first failure. A failure that comes back every time fails the stage.
 retry=(--repeat until-pass:2)
 
+# A test that passes on its retry counts as passed, so after the tests of a build this names
+# every such test, without changing the stage's result. CTest's LastTest.log holds one record
+# per run, in the order the runs ended: "n/N Testing: <name>", the test's output up to
+# "<end of output>", then "Test Passed." (or "Test Pass Reason:", for a skip) if it passed.
+# A test whose last run passed after an earlier one did not is listed.
+list_retried() {
+    local log="$1/Testing/Temporary/LastTest.log" names
+    [ -f "$log" ] || return 0
+    names="$(awk '
+        function finish() {
+            if (name == "") return
+            if (passed) last[name] = 1
+            else { failed[name] = 1; last[name] = 0 }
+        }
+        !in_output && /^[0-9]+\/[0-9]+ Testing: / {
+            finish()
+            name = substr($0, index($0, " Testing: ") + 10)
+            passed = 0
+            if (!(name in seen)) { seen[name] = 1; order[++count] = name }
+            next
+        }
+        !in_output && $0 == "Output:" { in_output = 1; next }
+        in_output { if ($0 == "<end of output>") in_output = 0; next }
+        /^Test Pass(ed\.| Reason:)/ { passed = 1 }
+        END {
+            finish()
+            for (i = 1; i <= count; ++i)
+                if (failed[order[i]] && last[order[i]]) print order[i]
+        }' "$log")" || true
+    if [ -n "$names" ]; then
+        echo "Passed only on their retry (the first failure is in the output above):"
+        sed 's/^/  /' <<<"$names"
+    else
+        echo "No test needed its retry."
+    fi
+}
+
 run_ctest() {
     local dir="$1"
     shift
     [ "$build_only" -eq 1 ] && return 0
+    rm -f "$dir/Testing/Temporary/LastTest.log"
+    local status=0
     (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24" \
-        ctest --output-on-failure "${retry[@]}" --parallel "$jobs" --label-exclude soak-long "$@")
+        ctest --output-on-failure "${retry[@]}" --parallel "$jobs" --label-exclude soak-long "$@") || status=$?
+    list_retried "$dir"
+    return "$status"
 }
 
 # Like run_ctest, for the Windows build: its tests run under Wine (the build's wine-run, with
@@ -155,6 +196,8 @@ run_wine_ctest() {
     local dir="$1"
     shift
     [ "$build_only" -eq 1 ] && return 0
+    rm -f "$dir/Testing/Temporary/LastTest.log"
+    local status=0
     (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
         ./wine-run --server -k >/dev/null 2>&1 || true
         ./wine-run wineboot --init >/dev/null 2>&1
@@ -164,7 +207,9 @@ run_wine_ctest() {
         status=0
         ctest "$@" || status=$?
         ./wine-run --server -k || true
-        exit "$status"' run-wine-ctest --output-on-failure "${retry[@]}" --parallel "$jobs" --label-exclude soak-long "$@")
+        exit "$status"' run-wine-ctest --output-on-failure "${retry[@]}" --parallel "$jobs" --label-exclude soak-long "$@") || status=$?
+    list_retried "$dir"
+    return "$status"
 }
 
 stage() {

@@ -41,3 +41,44 @@ function(brask_install_vst3 plugin)
         DESTINATION "${BRASK_VST3_INSTALL_DIR}"
         USE_SOURCE_PERMISSIONS)
 endfunction()
+
+# The static libraries a target links, directly or through other libraries of this build.
+function(brask_linked_static_libraries result target)
+    set(found)
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    foreach(library IN LISTS libraries)
+        if(NOT TARGET "${library}")
+            continue()
+        endif()
+        get_target_property(imported ${library} IMPORTED)
+        get_target_property(type ${library} TYPE)
+        if(NOT imported AND type STREQUAL "STATIC_LIBRARY")
+            brask_linked_static_libraries(more ${library})
+            list(APPEND found ${library} ${more})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES found)
+    set(${result} ${found} PARENT_SCOPE)
+endfunction()
+
+# Keeps a plug-in module's exports to the VST3 entry points. Every static library linked
+# into the module compiles with hidden symbols, as juce_add_plugin sets only for the plug-in's
+# own targets: the project's functions are then called directly rather than through the PLT,
+# and its inline tables no longer reach the loader as GCC's process-wide unique objects, which
+# it shares between all modules that define them (a second build of the same plug-in in
+# one host would read the first one's tables) and which keep a module loaded for good. The
+# standard library's templates keep default visibility whatever the compiler is told, so on
+# Linux a version script leaves only the entry points in the dynamic symbol table. A Windows
+# module exports only what is declared dllexport: JUCE's entry points.
+function(brask_module_exports plugin)
+    brask_linked_static_libraries(libraries ${plugin})
+    set_target_properties(${libraries} PROPERTIES
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN TRUE)
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        set(script "${CMAKE_SOURCE_DIR}/cmake/linux/vst3-module.ver")
+        target_link_options(${plugin}_VST3 PRIVATE "LINKER:--version-script=${script}")
+        set_property(TARGET ${plugin}_VST3 APPEND PROPERTY LINK_DEPENDS "${script}")
+    endif()
+endfunction()

@@ -14,8 +14,8 @@
 # is registered) and the snapshot programs of the working tree are built against it, so
 # they use nothing but the editors' public interfaces. The About panel shows its build
 # time, so Pelmar's "about" snapshots always differ in that row.
-# Snapshots are kept in build/snapshots/{before,after}/<plug-in>. No display is needed:
-# every paint goes into an image.
+# Snapshots are kept in build/snapshots/{before,after}/<plug-in>; a run replaces those of
+# the plug-ins it renders only. No display is needed: every paint goes into an image.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,11 +24,20 @@ tolerance="${2:-0}"
 shift $(( $# >= 2 ? 2 : 1 ))
 plugins=("$@")
 [[ ${#plugins[@]} -gt 0 ]] || plugins=(pelmar tovel)
+for plugin in "${plugins[@]}"; do
+    case "$plugin" in
+        pelmar | tovel) ;;
+        *) echo "unknown plug-in '$plugin' (pelmar or tovel)" >&2; exit 2 ;;
+    esac
+done
 
 jobs="${BRASK_SNAPSHOT_JOBS:-4}"
 root="$PWD"
 out="$root/build/snapshots"
-rm -rf "$out/before" "$out/after"
+# Only the chosen plug-ins' snapshots are replaced; another plug-in's from an earlier run stay.
+for plugin in "${plugins[@]}"; do
+    rm -rf "$out/before/$plugin" "$out/after/$plugin"
+done
 mkdir -p "$out/before" "$out/after"
 
 earlier="$(mktemp -d)"

@@ -1,0 +1,91 @@
+# Fails unless a plug-in module exports exactly the expected names.
+#   cmake -DMODULE=<module> -DFORMAT=elf|pe -DTOOL=<nm for elf, objdump for pe>
+#         -DEXPECTED=<name,name,...> -P CheckModuleExports.cmake
+# ELF: the defined symbols of the dynamic symbol table (nm -D), whatever their kind, so
+# GNU-unique objects (u) and weak template instances (W, V) count as much as functions.
+# PE: the names in the export table (objdump -p).
+cmake_minimum_required(VERSION 3.22)
+
+foreach(variable MODULE FORMAT TOOL EXPECTED)
+    if(NOT DEFINED ${variable})
+        message(FATAL_ERROR "CheckModuleExports.cmake needs -D${variable}=...")
+    endif()
+endforeach()
+if(NOT EXISTS "${MODULE}")
+    message(FATAL_ERROR "no module at ${MODULE}")
+endif()
+get_filename_component(module_name "${MODULE}" NAME)
+string(REPLACE "," ";" EXPECTED "${EXPECTED}")
+
+# Each export's name (demangled: the allowed names are C names, which demangle to
+# themselves) and, for a failure's report, its kind and name.
+set(names)
+set(descriptions)
+if(FORMAT STREQUAL "elf")
+    execute_process(COMMAND "${TOOL}" -D --defined-only --format=posix --demangle "${MODULE}"
+                    OUTPUT_VARIABLE listing RESULT_VARIABLE result ERROR_VARIABLE errors)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${TOOL} failed on ${MODULE}: ${errors}")
+    endif()
+    # A line of the POSIX format is "name kind value [size]"; demangled names hold spaces.
+    string(REPLACE "\n" ";" lines "${listing}")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^(.+) ([A-Za-z]) [0-9a-fA-F]+( [0-9a-fA-F]+)?$")
+            list(APPEND names "${CMAKE_MATCH_1}")
+            list(APPEND descriptions "${CMAKE_MATCH_2} ${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
+elseif(FORMAT STREQUAL "pe")
+    execute_process(COMMAND "${TOOL}" -p "${MODULE}"
+                    OUTPUT_VARIABLE listing RESULT_VARIABLE result ERROR_VARIABLE errors)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${TOOL} failed on ${MODULE}: ${errors}")
+    endif()
+    # The export table's names follow "[Ordinal/Name Pointer] Table", one "[ n] name" a
+    # line, up to the next empty line.
+    string(REPLACE "\n" ";" lines "${listing}")
+    set(in_table FALSE)
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^\\[Ordinal/Name Pointer\\] Table")
+            set(in_table TRUE)
+        elseif(in_table AND line MATCHES "^[ \t]*\\[ *[0-9]+\\] (.+)$")
+            list(APPEND names "${CMAKE_MATCH_1}")
+        elseif(in_table)
+            break()
+        endif()
+    endforeach()
+    set(descriptions ${names})
+else()
+    message(FATAL_ERROR "unknown FORMAT '${FORMAT}' (elf or pe)")
+endif()
+
+set(unexpected)
+foreach(name description IN ZIP_LISTS names descriptions)
+    if(NOT name IN_LIST EXPECTED)
+        list(APPEND unexpected "${description}")
+    endif()
+endforeach()
+set(missing)
+foreach(name IN LISTS EXPECTED)
+    if(NOT name IN_LIST names)
+        list(APPEND missing "${name}")
+    endif()
+endforeach()
+
+if(unexpected OR missing)
+    list(JOIN EXPECTED ", " allowed)
+    set(report "${module_name} should export ${allowed} and nothing else")
+    list(LENGTH unexpected count)
+    if(count GREATER 0)
+        list(SORT unexpected)
+        list(JOIN unexpected "\n  " text)
+        string(APPEND report "\n${count} not allowed:\n  ${text}")
+    endif()
+    if(missing)
+        list(JOIN missing ", " text)
+        string(APPEND report "\nmissing: ${text}")
+    endif()
+    message(FATAL_ERROR "${report}")
+endif()
+list(LENGTH names count)
+message(STATUS "${module_name} exports ${count} names, all expected")

@@ -255,7 +255,13 @@ TEST_P (HostileHost, LayoutChangedBetweenBlocks)
     // While processing, a VST3 host may still switch buses on and off (some hosts do), which
     // changes the processor's layout without a new prepareToPlay. JUCE's host class offers
     // no such call, so these go to the plug-in's component directly.
-    auto* component = static_cast<Steinberg::Vst::IComponent*> (plugin->getPlatformSpecificData());
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        Steinberg::Vst::IComponent* component = nullptr;
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+    } visitor;
+    plugin->getExtensions (visitor);
+    auto* component = visitor.component;
     ASSERT_NE (component, nullptr);
 
     struct Switch { Steinberg::Vst::BusDirection direction; int bus; bool on; const char* name; };

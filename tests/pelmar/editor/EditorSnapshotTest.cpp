@@ -119,8 +119,10 @@ TEST (EditorSnapshot, TheCachedPanelPaintsExactlyWhatPaintingItDirectlyPaints)
     // Window widths with their display scales: the cache is kept at the physical resolution.
     const std::pair<int, float> cases[] = { { 360, 1.0f }, { 500, 1.0f }, { 503, 1.0f }, { 760, 1.0f }, { 500, 2.0f } };
 
-    for (const auto& [width, scale] : cases)
+    for (const auto& widthAndScale : cases)
     {
+        const int width = widthAndScale.first;
+        const float scale = widthAndScale.second;
         SCOPED_TRACE (juce::String (width) + " pixels wide at scale " + juce::String (scale));
         const auto height = pelmar::sizing::heightForWidth (width);
         auto newWindow = [&] { return juce::Image (juce::Image::RGB, juce::roundToInt ((float) width * scale),

@@ -2,6 +2,10 @@
 // products and sums contracted into fused multiply-adds (see CMakeLists.txt). Only called
 // once the CPU is known to run it (CoreKernels.cpp).
 
+#if !defined(__AVX2__) || !defined(__FMA__)
+#error "ColourKernelAvx2.cpp needs -mavx2 and -mfma (its options in CMakeLists.txt)"
+#endif
+
 #define TOVEL_KERNEL_ISA avx2
 #define TOVEL_KERNEL_WIDE Float8
 

@@ -30,9 +30,22 @@ function(brask_kernel_source target source)
         list(APPEND options ${BRASK_OWN_CODE_SANITIZE_LEVEL})
     endif()
     set_property(SOURCE "${source}" TARGET_DIRECTORY ${target} PROPERTY COMPILE_OPTIONS ${options})
+    # A precompiled header, made with other options, would bring its own code in.
+    set_property(SOURCE "${source}" TARGET_DIRECTORY ${target} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
 
     get_filename_component(name "${source}" NAME)
     string(REPLACE "." "\\." name "${name}")
     set_property(GLOBAL APPEND PROPERTY BRASK_KERNEL_OBJECTS
         "${arg_NAMESPACE}" "$<FILTER:$<TARGET_OBJECTS:${target}>,INCLUDE,/${name}\\.(o|obj)$>")
+endfunction()
+
+# The options brask_kernel_source gave `source` (a full path) of `target`, or nothing where
+# it gave none (the kernel is not built for this target), for a test compiled as the
+# kernel is.
+function(brask_kernel_options result target source)
+    get_source_file_property(options "${source}" TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
+    if(NOT options)
+        set(options "")
+    endif()
+    set(${result} "${options}" PARENT_SCOPE)
 endfunction()

@@ -69,7 +69,10 @@ endif()
 # which parse JUCE's headers, are nearly all of the compile time, and the instrumented
 # optimiser would add half as much again. The plug-ins' own code (engines and editors) is
 # where the tests spend their run time, and costs little to compile, so it is optimised
-# lightly. Runs once every target exists.
+# lightly: the level is added after a source's own options (the kernel files' instruction
+# sets and floating-point modes), which stay. Runs once every target exists.
+set(BRASK_OWN_CODE_SANITIZE_LEVEL -O1)
+
 function(brask_collect_targets result directory)
     get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
     get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
@@ -103,9 +106,13 @@ function(brask_optimise_own_sources)
                 list(APPEND own "${path}")
             endif()
         endforeach()
-        if(own)
-            set_source_files_properties(${own} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -O1)
-        endif()
+        foreach(path IN LISTS own)
+            get_source_file_property(options "${path}" TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
+            if(NOT options OR NOT BRASK_OWN_CODE_SANITIZE_LEVEL IN_LIST options)
+                set_property(SOURCE "${path}" TARGET_DIRECTORY ${target} APPEND PROPERTY
+                             COMPILE_OPTIONS ${BRASK_OWN_CODE_SANITIZE_LEVEL})
+            endif()
+        endforeach()
     endforeach()
 endfunction()
 

@@ -21,7 +21,7 @@ inline float levelToDecibels (float level) noexcept
     // Written as "greater than" so that a NaN level falls through to the floor.
     if (v > 0.0f)
     {
-        const float decibels = 20.0f * std::log10 (v);
+        const float decibels = 20.0f * __builtin_log10f (v); // std::log10
         return decibels > decibelFloor ? decibels : decibelFloor;
     }
 
@@ -32,7 +32,7 @@ inline float levelToDecibels (float level) noexcept
 // number) give exactly 0.
 inline float decibelsToLevel (float decibels) noexcept
 {
-    return decibels > decibelFloor ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+    return decibels > decibelFloor ? __builtin_powf (10.0f, decibels * 0.05f) : 0.0f; // std::pow
 }
 } // namespace PELMAR_KERNEL_ISA
 } // namespace pelmar

@@ -5,8 +5,7 @@
 
 #include "FastDecibels.h"
 
-#include <algorithm>
-#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -25,6 +24,18 @@ namespace
 // the same IEEE operations as on single floats, so the results are the same bit for bit.
 using Float4 = float __attribute__ ((vector_size (16)));
 using Int4 = int __attribute__ ((vector_size (16)));
+
+// std::abs, std::min, std::max and std::copy, as this set's own functions (see
+// KernelIsa.h).
+inline float magnitudeOf (float x) noexcept { return __builtin_fabsf (x); }
+inline int smaller (int a, int b) noexcept { return b < a ? b : a; }
+inline int larger (int a, int b) noexcept { return a < b ? b : a; }
+
+inline void copySamples (const float* from, int count, float* to) noexcept
+{
+    if (count > 0)
+        std::memmove (to, from, static_cast<std::size_t> (count) * sizeof (float));
+}
 
 inline Float4 load4 (const float* p) noexcept
 {
@@ -122,7 +133,7 @@ void runDetector (DetectorState& state, const float* const* detector, int start,
                     if constexpr (keepFiltered)
                         chunk.filtered[j][t - 3] = x;
 
-                    const float magnitude = std::abs (x);
+                    const float magnitude = magnitudeOf (x);
                     detectorPeak = magnitude > detectorPeak ? magnitude : detectorPeak;
                 }
             }
@@ -134,7 +145,7 @@ void runDetector (DetectorState& state, const float* const* detector, int start,
         const int steps = m + 3;
         int t = 0;
 
-        for (; t < std::min (3, steps); ++t)
+        for (; t < smaller (3, steps); ++t)
             runStep (std::true_type {}, t);
 
         for (; t < m; ++t)
@@ -182,7 +193,7 @@ void runDetector (DetectorState& state, const float* const* detector, int start,
         // At the threshold the gain computer steps: within a thousandth of a dB of it, and
         // for levels that are not finite, the library's own value decides the side.
         for (int i = 0; i < m; ++i)
-            if (! (levels[i] <= 3.0e38f) || std::abs (targets[i] - settings.thresholdDb) < 0.001f)
+            if (! (levels[i] <= 3.0e38f) || magnitudeOf (targets[i] - settings.thresholdDb) < 0.001f)
                 targets[i] = levelToDecibels (levels[i]);
 
         for (int i = 0; i < m; ++i)
@@ -251,16 +262,16 @@ float peakMagnitude (const float* x, int m, float peak) noexcept
 // straight runs.
 void writeLine (float* line, int length, int index, const float* x, int m) noexcept
 {
-    const int first = std::min (m, length - index);
-    std::copy (x, x + first, line + index);
-    std::copy (x + first, x + m, line);
+    const int first = smaller (m, length - index);
+    copySamples (x, first, line + index);
+    copySamples (x + first, m - first, line);
 }
 
 void readLine (const float* line, int length, int index, float* y, int m) noexcept
 {
-    const int first = std::min (m, length - index);
-    std::copy (line + index, line + index + first, y);
-    std::copy (line, line + (m - first), y + first);
+    const int first = smaller (m, length - index);
+    copySamples (line + index, first, y);
+    copySamples (line, m - first, y + first);
 }
 
 // The delay line of one channel for m samples: stores x and fills `aligned` with the
@@ -275,11 +286,11 @@ void runDelayLine (const ChannelState& channel, const float* x, float* aligned, 
         if (channel.line != nullptr)
             writeLine (channel.line, length, w, x, m);
 
-        std::copy (x, x + m, aligned);
+        copySamples (x, m, aligned);
         return;
     }
 
-    const int d = std::max (0, std::min (length - 1, channel.delaySamples));
+    const int d = larger (0, smaller (length - 1, channel.delaySamples));
     const int r = w - d < 0 ? w - d + length : w - d;
 
     // Sample by sample, each read sees the writes before it. A read of this chunk's own
@@ -349,7 +360,7 @@ void runChannelKernel (OutputRouting routing, ChannelState& channel, const float
     {
         case OutputRouting::bypass:
             if (out != in)
-                std::copy (in, in + m, out);
+                copySamples (in, m, out);
             break;
 
         case OutputRouting::listen:

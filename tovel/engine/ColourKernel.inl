@@ -8,8 +8,10 @@
 #include "OpticalCompressorCore.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 namespace tovel::kernels::TOVEL_KERNEL_ISA
 {
@@ -101,6 +103,21 @@ inline Lane advanceNoise (const OpticalCompressorCore& core, RecursionStates<Lan
     return n;
 }
 
+// Copies of the channels' states, made as copies (which are trivial): a default-made
+// ChannelState would take its constructor, an inline function outside this set's
+// namespace, which a kernel file must not define (see Float4.h).
+template <int width>
+struct ChannelCopies
+{
+    ChannelState channel[width];
+};
+
+template <std::size_t... c>
+inline ChannelCopies<static_cast<int> (sizeof... (c))> copyChannels (ChannelState* const* states, std::index_sequence<c...>) noexcept
+{
+    return { { *states[c]... } };
+}
+
 // Calls f with std::true_type or std::false_type for each of the three flags, so that
 // loops which test them on every frame are compiled once per combination without the tests.
 template <typename F>
@@ -148,13 +165,11 @@ void colourFrames (const OpticalCompressorCore& core, const float* const* x, flo
 
     // Local copies of the states, as in detectChunk.
     RecursionStates<Lane> s (states);
-    ChannelState channels[width];
+    auto copies = copyChannels (states, std::make_index_sequence<width> {});
+    ChannelState* const channels = copies.channel;
     ChannelState* channelPointers[width];
     for (int c = 0; c < width; ++c)
-    {
-        channels[c] = *states[c];
         channelPointers[c] = &channels[c];
-    }
 
     const bool tube = b.tubeAmount > 0.0f;
     const bool treble = b.hfTermAmount > 0.0f;

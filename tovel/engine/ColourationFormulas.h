@@ -215,8 +215,8 @@ inline T tanhRational (T v) noexcept
 // A rational tanh approximation, exact library tanh beyond +-3.
 inline float fastTanh (float v) noexcept
 {
-    if (std::abs (v) > 3.0f)
-        return std::tanh (v);
+    if (absolute (v) > 3.0f)
+        return hyperbolicTangent (v);
 
     return tanhRational (v);
 }
@@ -230,7 +230,7 @@ inline V fastTanh (V v) noexcept
     if (anyLane (beyond))
         for (int lane = 0; lane < lanesOf<V>; ++lane)
             if (beyond[lane] != 0)
-                r[lane] = std::tanh (v[lane]);
+                r[lane] = hyperbolicTangent (v[lane]);
 
     return r;
 }

@@ -66,9 +66,9 @@ inline void takeSlowOscillatorOffset (float x, State& s) noexcept
         s.firstSample = x;
         s.firstSampleSeen = true;
     }
-    else if (std::abs (s.firstSample) + std::abs (x) > 0.0001f)
+    else if (absolute (s.firstSample) + absolute (x) > 0.0001f)
     {
-        s.lfoPhaseOffset = std::atan2 (s.firstSample, x - s.firstSample);
+        s.lfoPhaseOffset = arcTangent (s.firstSample, x - s.firstSample);
         s.phaseOffsetSet = true;
     }
     else

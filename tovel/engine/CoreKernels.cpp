@@ -14,8 +14,7 @@ constexpr KernelSet baselineSet { KernelVariant::baseline, "baseline", &baseline
 
 #if TOVEL_HAVE_AVX2_KERNELS
 constexpr KernelSet avx2Set { KernelVariant::avx2, "avx2", &avx2::detectChunk, &avx2::detectStereoChunk, &avx2::gainsFromTable,
-                              &avx2::colourChunk,
-                              &avx2::colourStereoChunk };
+                              &avx2fma::colourChunk, &avx2fma::colourStereoChunk };
 
 bool cpuRunsAvx2() noexcept
 {

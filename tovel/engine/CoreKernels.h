@@ -91,8 +91,8 @@ namespace kernels
     void colourStereoChunk (const OpticalCompressorCore& core, const float* const* x, float* const* out, ChannelState* const* states,
                             const BlockCoefficients& b, const float* gr, const float* g, int m, bool wetOnly, float mix) noexcept;
 
-    // Each variant's own functions (CoreKernelsBaseline.cpp, DetectKernelAvx2.cpp,
-    // ColourKernelAvx2.cpp).
+    // Each variant's own functions (CoreKernelsBaseline.cpp; DetectKernelAvx2.cpp and
+    // ColourKernelAvx2.cpp, whose floating-point modes differ and so their namespaces).
     namespace baseline
     {
         void detectChunk (const OpticalCompressorCore& core, const float* x, ChannelState& s, const BlockCoefficients& b,
@@ -113,10 +113,14 @@ namespace kernels
         void detectStereoChunk (const OpticalCompressorCore& core, const float* const* x, ChannelState* const* states,
                                 const BlockCoefficients& b, float* const* targets, int m) noexcept;
         void gainsFromTable (const OpticalCompressorCore& core, const float* gr, float* g, int m) noexcept;
+    } // namespace avx2
+
+    namespace avx2fma
+    {
         void colourChunk (const OpticalCompressorCore& core, const float* x, float* out, ChannelState& s, const BlockCoefficients& b,
                           const float* gr, const float* g, const float* cellGr, int m, bool wetOnly, float mix) noexcept;
         void colourStereoChunk (const OpticalCompressorCore& core, const float* const* x, float* const* out, ChannelState* const* states,
                                 const BlockCoefficients& b, const float* gr, const float* g, int m, bool wetOnly, float mix) noexcept;
-    } // namespace avx2
+    } // namespace avx2fma
 } // namespace kernels
 } // namespace tovel

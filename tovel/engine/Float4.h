@@ -13,9 +13,12 @@
 #endif
 
 // The inline formulas of the model live in this inline namespace. The block kernels are
-// compiled once per instruction set (see CoreKernels.h); each such source file names the
-// namespace after its instruction set before it includes anything, so its inline copies
-// get names of their own and the linker never hands one file's copy to another.
+// compiled once per instruction set and floating-point mode (see CoreKernels.h); each such
+// source file names the namespace after its set before it includes anything, so its inline
+// copies get names of their own and the linker never hands one file's copy to another.
+// For the same reason the formulas call no inline function of the standard library, whose
+// copies would have one name in every file: they take the library's functions through the
+// compiler's built-ins (absolute, squareRoot, hyperbolicTangent, arcTangent below).
 #ifndef TOVEL_KERNEL_ISA
 #define TOVEL_KERNEL_ISA baseline
 #endif
@@ -154,7 +157,7 @@ template <typename V, std::enable_if_t<isIntVector<V>, int> = 0>
 inline V both (V c1, V c2) noexcept { return c1 & c2; }
 
 // std::abs
-inline float absolute (float v) noexcept { return std::abs (v); }
+inline float absolute (float v) noexcept { return __builtin_fabsf (v); }
 
 template <typename V, std::enable_if_t<isFloatVector<V>, int> = 0>
 inline V absolute (V v) noexcept
@@ -212,7 +215,7 @@ inline T clampTo (T v, float lo, float hi) noexcept
 }
 
 // std::sqrt
-inline float squareRoot (float v) noexcept { return std::sqrt (v); }
+inline float squareRoot (float v) noexcept { return __builtin_sqrtf (v); }
 
 template <typename V, std::enable_if_t<isFloatVector<V>, int> = 0>
 inline V squareRoot (V v) noexcept
@@ -227,9 +230,13 @@ inline V squareRoot (V v) noexcept
 #endif
     V r;
     for (int lane = 0; lane < lanesOf<V>; ++lane)
-        r[lane] = std::sqrt (v[lane]);
+        r[lane] = __builtin_sqrtf (v[lane]);
     return r;
 }
+
+// std::tanh and std::atan2: the library's functions.
+inline float hyperbolicTangent (float v) noexcept { return __builtin_tanhf (v); }
+inline float arcTangent (float y, float x) noexcept { return __builtin_atan2f (y, x); }
 
 // table[i] for every lane of i.
 template <typename I, std::enable_if_t<isIntVector<I>, int> = 0>

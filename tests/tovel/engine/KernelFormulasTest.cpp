@@ -11,6 +11,8 @@
 #include "engine/DetectorFormulas.h"
 #include "engine/OpticalCell.h"
 
+#include "KernelLaneChecks.inl"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,8 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
-#include <random>
 #include <string>
 #include <utility>
 
@@ -28,19 +28,13 @@ namespace
 using namespace tovel;
 using namespace tovel::colouration;
 using tovel::testing::controlsFor;
+using tovel::testing::LaneChecks;
+using tovel::testing::LaneMismatch;
+namespace lanes = tovel::testing;
 
 bool sameBits (float a, float b)
 {
     return std::memcmp (&a, &b, sizeof a) == 0;
-}
-
-// A vector's lanes against the scalar results, bit for bit.
-template <typename V, typename OneLane>
-void expectLanesMatch (const char* what, const V& out, OneLane&& scalar, const float* inputs)
-{
-    for (int lane = 0; lane < lanesOf<V>; ++lane)
-        EXPECT_TRUE (sameBits (out[lane], scalar (lane))) << what << " lane " << lane << " input " << inputs[lane] << ": "
-                                                          << out[lane] << " vs " << scalar (lane);
 }
 
 // Sets (or with nullptr removes) an environment variable.
@@ -65,125 +59,67 @@ std::vector<kernels::KernelVariant> runnableVariants()
     return variants;
 }
 
-template <typename V>
-void expectEveryFormulaMatchesSingleSamples()
+// The formulas' checks with this file's options, for the baseline set's four lanes, and
+// with the AVX2 kernel files' options for four and eight lanes where the CPU runs them.
+struct LaneCheckSetup
 {
-    constexpr int lanes = lanesOf<V>;
     OpticalCompressorCore core;
-    core.prepareCore (48000.0, 2);
+    BlockCoefficients coefficients[4];
 
-    std::mt19937 random (7);
-    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-
-    for (const auto& controls : { controlsFor (30, 50), controlsFor (100, 100, true), controlsFor (70, 20, false, 60, 40),
-                                  controlsFor (45, 65, true, 100) })
+    LaneCheckSetup()
     {
-        const auto b = computeBlockCoefficients (core, controls);
-
-        for (int round = 0; round < 2000; ++round)
-        {
-            // Lanes that mostly share a table segment, and sometimes straddle one.
-            const float spread = round % 3 == 0 ? 1.0f : 0.01f;
-            const float centre = 1.5f * unit (random);
-            float v[lanes], w[lanes], y[lanes], z[lanes];
-            for (int lane = 0; lane < lanes; ++lane)
-            {
-                v[lane] = centre + spread * unit (random);
-                w[lane] = 1.5f * unit (random) - 0.75f;
-                y[lane] = 0.3f * unit (random);
-                z[lane] = 20.0f * unit (random);
-            }
-
-            const V V_ = loadVector<V> (v), W = loadVector<V> (w), Y = loadVector<V> (y), Z = loadVector<V> (z);
-            const auto check = [&] (const char* what, V out, auto scalar) { expectLanesMatch (what, out, scalar, v); };
-
-            check ("inputSaturation", inputSaturation (W, b), [&] (int k) { return inputSaturation (w[k], b); });
-            check ("secondHarmonicFactor", secondHarmonicFactor (V_), [&] (int k) { return secondHarmonicFactor (v[k]); });
-            check ("gainedSignal", gainedSignal (W, V_, Z, Y, b), [&] (int k) { return gainedSignal (w[k], v[k], z[k], y[k], b); });
-            check ("tubeTerm", tubeTerm (W * 8.0f, b), [&] (int k) { return tubeTerm (w[k] * 8.0f, b); });
-            check ("tubeShare", tubeShare (Z, b), [&] (int k) { return tubeShare (z[k], b); });
-            check ("tubeLevelMatched", tubeLevelMatched (W, V_, Y), [&] (int k) { return tubeLevelMatched (w[k], v[k], y[k]); });
-            check ("outputSaturation", outputSaturation (W * 4.0f, b), [&] (int k) { return outputSaturation (w[k] * 4.0f, b); });
-            check ("lowFrequencyHarmonics", lowFrequencyHarmonics (W, Y * 0.02f, V_, b),
-                   [&] (int k) { return lowFrequencyHarmonics (w[k], y[k] * 0.02f, v[k], b); });
-            check ("trebleHarmonic", trebleHarmonic (W, Y * 0.02f, V_, Y, b),
-                   [&] (int k) { return trebleHarmonic (w[k], y[k] * 0.02f, v[k], y[k], b); });
-            check ("slowOscillatorTerm", slowOscillatorTerm (Y * 0.1f, W, V_, Z), [&] (int k) { return slowOscillatorTerm (y[k] * 0.1f, w[k], v[k], z[k]); });
-            const auto tone = toneAmounts (V_);
-            check ("toneAmounts low", tone.lowLift, [&] (int k) { return toneAmounts (v[k]).lowLift; });
-            check ("toneAmounts mid", tone.midBand, [&] (int k) { return toneAmounts (v[k]).midBand; });
-            check ("toneAmounts top", tone.topLift, [&] (int k) { return toneAmounts (v[k]).topLift; });
-            check ("noiseAmount", noiseAmount (V_, Y), [&] (int k) { return noiseAmount (v[k], y[k]); });
-
-            const auto input = detection::powerInput (W, Y, V_ * 0.1f, Y * 0.2f, V_ * 0.3f, b);
-            check ("powerInput", input.power, [&] (int k) { return detection::powerInput (w[k], y[k], v[k] * 0.1f, y[k] * 0.2f, v[k] * 0.3f, b).power; });
-            check ("transferTarget", detection::transferTarget (core.transferTable, V_, Y),
-                   [&] (int k) { return detection::transferTarget (core.transferTable, v[k], y[k]); });
-        }
+        core.prepareCore (48000.0, 2);
+        const CoreControls controls[] = { controlsFor (30, 50), controlsFor (100, 100, true), controlsFor (70, 20, false, 60, 40),
+                                          controlsFor (45, 65, true, 100) };
+        for (int i = 0; i < 4; ++i)
+            coefficients[i] = computeBlockCoefficients (core, controls[i]);
     }
-}
+
+    LaneChecks checks() const
+    {
+        return { core, coefficients, 4, &reportMismatch, nullptr };
+    }
+
+    static void reportMismatch (void*, const LaneMismatch& m) noexcept
+    {
+        ADD_FAILURE() << m.formula << " lane " << m.lane << " inputs " << m.input << ", " << m.other << ": " << m.vector
+                      << " vs " << m.single;
+    }
+};
 
 TEST (TovelKernelFormulas, VectorLanesGiveTheBitsOfSingleSamples)
 {
-    expectEveryFormulaMatchesSingleSamples<Float4>();
-    expectEveryFormulaMatchesSingleSamples<Float8>();
-}
-
-// Lanes holding NaN, signed zeros, infinities, exact breakpoints and values outside every
-// table, each in turn in the first lane (which picks the table segment the vector tries
-// first): the clamps, minima and maxima and the table reads give every lane what a single
-// sample gets.
-template <typename V>
-void expectSpecialValuesMatchSingleSamples()
-{
-    constexpr int lanes = lanesOf<V>;
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float infinity = std::numeric_limits<float>::infinity();
-    const float specials[] = { nan, -0.0f, 0.0f, infinity, -infinity, toneEnvelopes[2], secondHarmonicLevels[8], noiseRatios[3],
-                               noiseLevels[1], 1e-30f, 2.0f, -1.0f, 0.5f };
-    constexpr int count = static_cast<int> (sizeof (specials) / sizeof (specials[0]));
-    const auto matches = [] (float a, float b) { return sameBits (a, b) || (std::isnan (a) && std::isnan (b)); };
-
-    OpticalCompressorCore core;
-    core.prepareCore (48000.0, 2);
-    const auto b = computeBlockCoefficients (core, controlsFor (30, 50));
-
-    for (int first = 0; first < count; ++first)
-    {
-        float v[lanes], w[lanes];
-        for (int lane = 0; lane < lanes; ++lane)
-        {
-            v[lane] = specials[(first + lane) % count];
-            w[lane] = specials[(first + 3 * lane + 1) % count];
-        }
-
-        const V V_ = loadVector<V> (v), W = loadVector<V> (w);
-        const auto check = [&] (const char* what, V out, auto scalar)
-        {
-            for (int lane = 0; lane < lanes; ++lane)
-                EXPECT_TRUE (matches (out[lane], scalar (lane))) << what << " lane " << lane << " inputs " << v[lane] << ", " << w[lane]
-                                                                 << ": " << out[lane] << " vs " << scalar (lane);
-        };
-
-        check ("maximum", maximum (V_, W), [&] (int k) { return std::max (v[k], w[k]); });
-        check ("minimum", minimum (V_, W), [&] (int k) { return std::min (v[k], w[k]); });
-        check ("clampTo", clampTo (V_, -0.0f, 1.0f), [&] (int k) { return clampTo (v[k], -0.0f, 1.0f); });
-        check ("saturate01", saturate01 (V_), [&] (int k) { return saturate01 (v[k]); });
-        check ("secondHarmonicFactor", secondHarmonicFactor (V_), [&] (int k) { return secondHarmonicFactor (v[k]); });
-        const auto tone = toneAmounts (V_);
-        check ("toneAmounts low", tone.lowLift, [&] (int k) { return toneAmounts (v[k]).lowLift; });
-        check ("toneAmounts top", tone.topLift, [&] (int k) { return toneAmounts (v[k]).topLift; });
-        check ("noiseAmount", noiseAmount (V_, W), [&] (int k) { return noiseAmount (v[k], w[k]); });
-        check ("tubeLevelMatched", tubeLevelMatched (W, V_, V_), [&] (int k) { return tubeLevelMatched (w[k], v[k], v[k]); });
-        check ("lowFrequencyHarmonics", lowFrequencyHarmonics (W, V_, V_, b), [&] (int k) { return lowFrequencyHarmonics (w[k], v[k], v[k], b); });
-    }
+    const LaneCheckSetup setup;
+    lanes::baseline::checkColourationFormulas<Float4> (setup.checks());
+    lanes::baseline::checkDetectorFormulas<Float4> (setup.checks());
 }
 
 TEST (TovelKernelFormulas, VectorLanesKeepSpecialValuesOfSingleSamples)
 {
-    expectSpecialValuesMatchSingleSamples<Float4>();
-    expectSpecialValuesMatchSingleSamples<Float8>();
+    const LaneCheckSetup setup;
+    lanes::baseline::checkLaneOperations<Float4> (setup.checks());
+    lanes::baseline::checkColourationSpecialValues<Float4> (setup.checks());
 }
+
+#if TOVEL_TEST_AVX2_LANES
+TEST (TovelKernelFormulas, Avx2DetectorLanesGiveTheBitsOfSingleSamples)
+{
+    if (! __builtin_cpu_supports ("avx2"))
+        GTEST_SKIP() << "this CPU has no AVX2: the AVX2 detector's formulas cannot run here";
+
+    const LaneCheckSetup setup;
+    lanes::avx2_test::checkDetectorLanes (setup.checks());
+}
+
+TEST (TovelKernelFormulas, Avx2ColourationLanesMatchSingleSamples)
+{
+    if (! __builtin_cpu_supports ("avx2") || ! __builtin_cpu_supports ("fma"))
+        GTEST_SKIP() << "this CPU has no AVX2 and FMA: the AVX2 colouration's formulas cannot run here";
+
+    const LaneCheckSetup setup;
+    lanes::avx2fma_test::checkColourationLanes (setup.checks());
+}
+#endif
 
 TEST (TovelKernelFormulas, TreblePowerFollowsTheLibrary)
 {

@@ -101,7 +101,7 @@ const bool registered = []
     benchmark::AddCustomContext ("pelmar_kernels", kernels);
     brask::bench::registerRegimes ("pelmar." + kernels, pelmarRegimes(), [] { return std::make_unique<NewProjectAudioProcessor>(); });
 
-    const std::string scan = brask::nonfinite::activeScan() == &brask::nonfinite::scanAvx2 ? "avx2" : "baseline";
+    const std::string scan = brask::nonfinite::activeScan() == &brask::nonfinite::avx2::scan ? "avx2" : "baseline";
 
     for (const auto& format : brask::bench::allFormats())
         for (const bool sidechain : { false, true })

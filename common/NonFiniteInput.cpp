@@ -39,9 +39,9 @@ Scan chooseScan() noexcept
 {
     const char* forced = std::getenv ("BRASK_KERNELS");
     if (forced != nullptr && std::strcmp (forced, "baseline") == 0)
-        return &scanBaseline;
+        return &baseline::scan;
 
-    return avx2Supported() ? &scanAvx2 : &scanBaseline;
+    return avx2Supported() ? &avx2::scan : &baseline::scan;
 }
 
 // Chosen while the code loads (before any block), so the audio thread only reads a
@@ -49,7 +49,7 @@ Scan chooseScan() noexcept
 const Scan active = activeScan();
 } // namespace
 
-bool scanBaseline (const float* x, int n) noexcept
+bool baseline::scan (const float* x, int n) noexcept
 {
     int i = 0;
     bool found = false;
@@ -76,9 +76,9 @@ bool scanBaseline (const float* x, int n) noexcept
 }
 
 #if ! BRASK_HAVE_AVX2_SCAN
-bool scanAvx2 (const float* x, int n) noexcept
+bool avx2::scan (const float* x, int n) noexcept
 {
-    return scanBaseline (x, n);
+    return baseline::scan (x, n);
 }
 #endif
 
@@ -105,7 +105,7 @@ bool silenceNonFiniteInput (float* const* channels, int numChannels, int numSamp
 {
     // Before this file's own initialisation (a call from another file's), the scan that
     // every CPU runs.
-    const nonfinite::Scan scan = nonfinite::active != nullptr ? nonfinite::active : &nonfinite::scanBaseline;
+    const nonfinite::Scan scan = nonfinite::active != nullptr ? nonfinite::active : &nonfinite::baseline::scan;
     bool found = false;
 
     for (int c = 0; c < numChannels; ++c)

@@ -16,10 +16,19 @@ namespace nonfinite
     // Whether any of the n samples is not finite.
     using Scan = bool (*) (const float* x, int n) noexcept;
 
-    // The scans, once per instruction set: SSE2 (every x86-64 CPU, or plain C++
-    // elsewhere) and AVX2. The AVX2 scan may only be called where avx2Supported().
-    bool scanBaseline (const float* x, int n) noexcept;
-    bool scanAvx2 (const float* x, int n) noexcept;
+    // The scans, once per instruction set, each in a namespace of its own: SSE2 (every
+    // x86-64 CPU, or plain C++ elsewhere) and AVX2. The AVX2 scan may only be called where
+    // avx2Supported().
+    namespace baseline
+    {
+        bool scan (const float* x, int n) noexcept;
+    }
+
+    namespace avx2
+    {
+        bool scan (const float* x, int n) noexcept;
+    }
+
     bool avx2Supported() noexcept;
 
     // The scan silenceNonFiniteInput uses, chosen when the code loads: AVX2 where the CPU

@@ -11,9 +11,9 @@
 
 #include <immintrin.h>
 
-namespace brask::nonfinite
+namespace brask::nonfinite::avx2
 {
-bool scanAvx2 (const float* x, int n) noexcept
+bool scan (const float* x, int n) noexcept
 {
     const __m256i exponent = _mm256_set1_epi32 (0x7f800000);
     __m256i any0 = _mm256_setzero_si256();
@@ -39,4 +39,4 @@ bool scanAvx2 (const float* x, int n) noexcept
 
     return found;
 }
-} // namespace brask::nonfinite
+} // namespace brask::nonfinite::avx2

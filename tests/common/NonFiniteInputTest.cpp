@@ -29,10 +29,10 @@ struct Variant
 
 std::vector<Variant> runnableVariants()
 {
-    std::vector<Variant> variants { { "baseline", &brask::nonfinite::scanBaseline } };
+    std::vector<Variant> variants { { "baseline", &brask::nonfinite::baseline::scan } };
 
     if (brask::nonfinite::avx2Supported())
-        variants.push_back ({ "avx2", &brask::nonfinite::scanAvx2 });
+        variants.push_back ({ "avx2", &brask::nonfinite::avx2::scan });
 
     return variants;
 }

@@ -133,6 +133,10 @@ sanitizer_flags=(
     -DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22
 )
 
+# Every stage compiles the project's own sources with warnings as errors (JUCE, GoogleTest
+# and the system headers stay outside the rule; cmake/BraskWarnings.cmake).
+strict=(-DBRASK_WARNINGS_AS_ERRORS=ON)
+
 # A test that fails is run once more and counts as passed only if it then passes; CTest's
 # output still shows the first failure. A failure that comes back every time fails the stage.
 retry=(--repeat until-pass:2)
@@ -222,7 +226,7 @@ for name in ${stages//,/ }; do
         release)
             stage release
             require release "${common_tools[@]}" g++:g++
-            cmake -S . -B "$builds/test" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRASK_BUILD_TESTS=ON
+            cmake -S . -B "$builds/test" -G Ninja "${strict[@]}" -DCMAKE_BUILD_TYPE=Release -DBRASK_BUILD_TESTS=ON
             cmake --build "$builds/test" --parallel "$jobs"
             run_ctest "$builds/test" "$@"
             ;;
@@ -230,7 +234,7 @@ for name in ${stages//,/ }; do
             stage rtsan
             require rtsan "${common_tools[@]}" "${sanitizer_tools[@]}"
             check_symbolizer
-            cmake -S . -B "$builds/rtsan" -G Ninja "${sanitizer_flags[@]}" -DBRASK_BUILD_TESTS=ON \
+            cmake -S . -B "$builds/rtsan" -G Ninja "${strict[@]}" "${sanitizer_flags[@]}" -DBRASK_BUILD_TESTS=ON \
                 -DBRASK_SANITIZE=realtime
             cmake --build "$builds/rtsan" --parallel "$jobs" --target tovel_realtime_driver pelmar_realtime_driver
             RTSAN_OPTIONS="halt_on_error=1:suppressions=$root/tests/sanitizers/rtsan.supp:external_symbolizer_path=$symbolizer" \
@@ -240,7 +244,7 @@ for name in ${stages//,/ }; do
             stage tsan
             require tsan "${common_tools[@]}" "${sanitizer_tools[@]}"
             check_symbolizer
-            cmake -S . -B "$builds/tsan" -G Ninja "${sanitizer_flags[@]}" -DBRASK_BUILD_TESTS=ON \
+            cmake -S . -B "$builds/tsan" -G Ninja "${strict[@]}" "${sanitizer_flags[@]}" -DBRASK_BUILD_TESTS=ON \
                 -DBRASK_SANITIZE=thread
             cmake --build "$builds/tsan" --parallel "$jobs" --target tovel_concurrency_test pelmar_concurrency_test
             # A report is a race the threads happened to meet, never a flaky test's noise:
@@ -255,7 +259,7 @@ for name in ${stages//,/ }; do
             stage asan
             require asan "${common_tools[@]}" "${sanitizer_tools[@]}"
             check_symbolizer
-            cmake -S . -B "$builds/asan" -G Ninja "${sanitizer_flags[@]}" -DBRASK_BUILD_TESTS=ON \
+            cmake -S . -B "$builds/asan" -G Ninja "${strict[@]}" "${sanitizer_flags[@]}" -DBRASK_BUILD_TESTS=ON \
                 -DBRASK_SANITIZE=address -DBRASK_BUILD_FUZZERS=ON \
                 -DBRASK_FUZZ_SECONDS="${BRASK_FUZZ_SECONDS:-30}"
             cmake --build "$builds/asan" --parallel "$jobs"
@@ -267,7 +271,7 @@ for name in ${stages//,/ }; do
         win64)
             stage win64
             require win64 "${win64_tools[@]}"
-            cmake -S . -B "$builds/win64" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRASK_BUILD_TESTS=ON \
+            cmake -S . -B "$builds/win64" -G Ninja "${strict[@]}" -DCMAKE_BUILD_TYPE=Release -DBRASK_BUILD_TESTS=ON \
                 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
             cmake --build "$builds/win64" --parallel "$jobs"
             run_wine_ctest "$builds/win64" "$@"

@@ -1,0 +1,37 @@
+# Warnings as errors for the project's own sources (the test stages turn it on, so that a
+# warning never slips in): every source file under the project's folder, tests and tools
+# included, whatever its target. JUCE's modules, GoogleTest's sources and the files CMake
+# or JUCE generate into the build folder stay outside the rule, and so do the system
+# headers the own sources include. Runs once every target exists, after every other
+# per-source option is set, and adds to those options.
+option(BRASK_WARNINGS_AS_ERRORS "Compile the project's own sources with warnings as errors" OFF)
+
+function(brask_own_sources_warnings_as_errors)
+    brask_collect_targets(targets "${CMAKE_SOURCE_DIR}")
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+            continue()
+        endif()
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(directory ${target} SOURCE_DIR)
+        foreach(source IN LISTS sources)
+            if(source MATCHES "^\\$<" OR NOT source MATCHES "\\.(c|cpp|cc|cxx)$")
+                continue()
+            endif()
+            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${directory}" NORMALIZE OUTPUT_VARIABLE path)
+            cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${path}" NORMALIZE in_project)
+            cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${path}" NORMALIZE generated)
+            if(in_project AND NOT generated)
+                set_property(SOURCE "${path}" TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS -Werror)
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
+if(BRASK_WARNINGS_AS_ERRORS)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        message(FATAL_ERROR "BRASK_WARNINGS_AS_ERRORS knows GCC's and clang's option only")
+    endif()
+    cmake_language(DEFER CALL brask_own_sources_warnings_as_errors)
+endif()

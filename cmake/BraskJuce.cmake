@@ -26,6 +26,15 @@ set_target_properties(brask_juce PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN TRUE)
 
+# The sanitizer builds compile JUCE at -O0, but its software renderer (juce_graphics) at
+# -O1: unoptimised and instrumented, painting took most of the editor tests' time there
+# (a third of the asan stage's test time went to one repaint test), for a few seconds more
+# of compile time.
+if(NOT BRASK_SANITIZE STREQUAL "")
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp" TARGET_DIRECTORY brask_juce
+        PROPERTIES COMPILE_OPTIONS ${BRASK_OWN_CODE_SANITIZE_LEVEL})
+endif()
+
 set(brask_juce_gui_basics_unit "${JUCE_MODULES_DIR}/juce_gui_basics/juce_gui_basics.cpp")
 set_source_files_properties("${brask_juce_gui_basics_unit}" TARGET_DIRECTORY brask_juce
     PROPERTIES HEADER_FILE_ONLY TRUE)

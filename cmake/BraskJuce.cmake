@@ -1,10 +1,11 @@
 # One compiled copy of the JUCE modules that both plug-ins use, so that a build compiles
 # them once instead of once per plug-in. Every module in it compiles to the same code in
-# either plug-in: none of them reads the plug-in's own macros (JucePlugin_*), apart from
-# juce_gui_basics, which names the plug-in to accessibility clients; that module is
-# compiled into each plug-in instead. The library takes the plug-ins' own flags
-# (position-independent, hidden symbols) and passes its include folders and definitions
-# on, as the plug-in targets would have them from the modules.
+# either plug-in: of the plug-in's own macros (JucePlugin_*) they read only switches that
+# are off in both (other plug-in formats, a standalone build), and the plug-in's name,
+# which juce_gui_basics gives accessibility clients; that one module takes it from
+# common/BraskPluginName.h instead, where each plug-in puts it. The library takes the
+# plug-ins' own flags (position-independent, hidden symbols) and passes its include folders
+# and definitions on, as the plug-in targets would have them from the modules.
 add_library(brask_juce STATIC)
 brask_juce_defaults(brask_juce)
 target_link_libraries(brask_juce
@@ -35,13 +36,23 @@ if(NOT BRASK_SANITIZE STREQUAL "")
         PROPERTIES COMPILE_OPTIONS ${BRASK_OWN_CODE_SANITIZE_LEVEL})
 endif()
 
-set(brask_juce_gui_basics_unit "${JUCE_MODULES_DIR}/juce_gui_basics/juce_gui_basics.cpp")
-set_source_files_properties("${brask_juce_gui_basics_unit}" TARGET_DIRECTORY brask_juce
-    PROPERTIES HEADER_FILE_ONLY TRUE)
+set_property(SOURCE "${JUCE_MODULES_DIR}/juce_gui_basics/juce_gui_basics.cpp" TARGET_DIRECTORY brask_juce APPEND
+    PROPERTY COMPILE_DEFINITIONS "JucePlugin_Name=::brask::accessiblePluginName()")
+set_property(SOURCE "${JUCE_MODULES_DIR}/juce_gui_basics/juce_gui_basics.cpp" TARGET_DIRECTORY brask_juce APPEND
+    PROPERTY COMPILE_OPTIONS -include "${CMAKE_SOURCE_DIR}/common/BraskPluginName.h")
 
-# Links a plug-in's shared-code target to the shared modules and compiles juce_gui_basics
-# into it, with the plug-in's own macros.
+# Links a plug-in's shared-code target to the shared modules.
+#
+# With GCC the plug-in's own sources also share precompiled JUCE headers, made with the
+# target's own options and macros: parsing those headers was nine tenths of each file's
+# compile time. The kernel files (options of their own, see brask_kernel_source) stay
+# outside. Not with clang (the sanitizer builds), for the reason tests/CMakeLists.txt
+# gives.
 function(brask_link_juce plugin)
     target_link_libraries(${plugin} PRIVATE brask_juce)
-    target_sources(${plugin} PRIVATE "${brask_juce_gui_basics_unit}")
+
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_precompile_headers(${plugin} PRIVATE
+            <juce_audio_processors/juce_audio_processors.h> <juce_gui_basics/juce_gui_basics.h>)
+    endif()
 endfunction()

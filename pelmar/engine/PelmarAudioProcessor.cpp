@@ -9,6 +9,7 @@
 
 #include "../editor/PelmarAudioProcessorEditor.h"
 
+#include "../../common/BraskPluginName.h"
 #include "../../common/BraskStateBlock.h"
 #include "../../common/NonFiniteInput.h"
 
@@ -423,6 +424,10 @@ bool NewProjectAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout
     return sidechain.size() == 0 || sidechain == juce::AudioChannelSet::mono()
         || sidechain == juce::AudioChannelSet::stereo();
 }
+
+// The name the shared juce_gui_basics gives accessibility clients, set while the module
+// loads.
+[[maybe_unused]] static const bool pluginNamed = (brask::pluginName = JucePlugin_Name, true);
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -3,6 +3,7 @@
 #include "TovelParameters.h"
 #include "editor/TovelAudioProcessorEditor.h"
 
+#include "../../common/BraskPluginName.h"
 #include "../../common/BraskStateBlock.h"
 #include "../../common/NonFiniteInput.h"
 
@@ -248,6 +249,10 @@ std::pair<float, float> TovelAudioProcessor::getMeterValues() const noexcept
 {
     return { gainReductionDb.load (std::memory_order_relaxed), outputLevelDb.load (std::memory_order_relaxed) };
 }
+
+// The name the shared juce_gui_basics gives accessibility clients, set while the module
+// loads.
+[[maybe_unused]] static const bool pluginNamed = (brask::pluginName = JucePlugin_Name, true);
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

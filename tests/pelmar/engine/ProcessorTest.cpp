@@ -4,6 +4,8 @@
 #include "engine/PelmarParameters.h"
 #include "engine/SidechainFilterBank.h"
 
+#include "BraskPluginName.h"
+
 #include <gtest/gtest.h>
 
 using pelmar_test::Signal;
@@ -131,6 +133,15 @@ TEST (PelmarDelay, NoDelayBeforeTheFirstPrepareAndLongDelaysAreShortened)
     // Channels without a line pass through.
     EXPECT_EQ (probe.delaySample (2, 0.7f, 5), 0.7f);
     EXPECT_EQ (probe.delaySample (-1, 0.7f, 5), 0.7f);
+}
+
+// The JUCE window code both plug-ins share names the plug-in to accessibility clients with
+// the name the plug-in's code sets as it loads.
+TEST (PelmarProcessor, NamesItselfToAccessibilityClients)
+{
+    NewProjectAudioProcessor processor;
+    EXPECT_STREQ (brask::accessiblePluginName(), "Pelmar Demo");
+    EXPECT_EQ (processor.getName(), "Pelmar Demo");
 }
 
 TEST (PelmarRouting, BypassPassesTheInputThroughWhateverElseIsSet)

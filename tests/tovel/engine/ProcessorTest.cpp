@@ -4,6 +4,8 @@
 #include "engine/TovelAudioProcessor.h"
 #include "engine/TovelParameters.h"
 
+#include "BraskPluginName.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -83,6 +85,15 @@ bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<flo
     return true;
 }
 } // namespace
+
+// The JUCE window code both plug-ins share names the plug-in to accessibility clients with
+// the name the plug-in's code sets as it loads.
+TEST (TovelProcessor, NamesItselfToAccessibilityClients)
+{
+    TovelAudioProcessor processor;
+    EXPECT_STREQ (brask::accessiblePluginName(), "Tovel");
+    EXPECT_EQ (processor.getName(), "Tovel");
+}
 
 TEST (TovelProcessorAudio, InactiveBlocksPassInputAndIdleTheMeters)
 {

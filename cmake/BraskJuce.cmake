@@ -36,10 +36,10 @@ if(NOT BRASK_SANITIZE STREQUAL "")
         PROPERTIES COMPILE_OPTIONS ${BRASK_OWN_CODE_SANITIZE_LEVEL})
 endif()
 
-set_property(SOURCE "${JUCE_MODULES_DIR}/juce_gui_basics/juce_gui_basics.cpp" TARGET_DIRECTORY brask_juce APPEND
-    PROPERTY COMPILE_DEFINITIONS "JucePlugin_Name=::brask::accessiblePluginName()")
-set_property(SOURCE "${JUCE_MODULES_DIR}/juce_gui_basics/juce_gui_basics.cpp" TARGET_DIRECTORY brask_juce APPEND
-    PROPERTY COMPILE_OPTIONS -include "${CMAKE_SOURCE_DIR}/common/BraskPluginName.h")
+# juce_gui_basics reads the plug-in's name from common/BraskPluginName.h.
+set_source_files_properties("${JUCE_MODULES_DIR}/juce_gui_basics/juce_gui_basics.cpp" TARGET_DIRECTORY brask_juce PROPERTIES
+    COMPILE_DEFINITIONS "JucePlugin_Name=::brask::accessiblePluginName()"
+    COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/common/BraskPluginName.h")
 
 # Links a plug-in's shared-code target to the shared modules.
 #

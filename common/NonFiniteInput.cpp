@@ -15,14 +15,18 @@ namespace nonfinite
 {
 namespace
 {
-// A float is not finite exactly when its exponent bits are all set.
 constexpr std::uint32_t exponentMask = 0x7f800000u;
 
+static_assert (unusableExponentBits == ((127u + 20u) << 23) && unusableMagnitude == 1048576.0f,
+               "the bound is 2^20, with a mantissa of zero");
+
+// Whether a sample is not finite or too large: its exponent bits, read as an integer,
+// order the magnitudes, and NaN and infinity have the largest.
 bool notFinite (float x) noexcept
 {
     std::uint32_t bits;
     std::memcpy (&bits, &x, sizeof bits);
-    return (bits & exponentMask) == exponentMask;
+    return (bits & exponentMask) >= unusableExponentBits;
 }
 
 bool scanTail (const float* x, int n) noexcept
@@ -56,8 +60,10 @@ bool baseline::scan (const float* x, int n) noexcept
 
 #if BRASK_SCAN_SSE2
     // Eight samples a step in two independent chains; the lanes are only combined at the
-    // end, so the loop has no branch on the data.
+    // end, so the loop has no branch on the data. The exponent bits, with the sign bit
+    // cleared, compare as signed integers.
     const __m128i exponent = _mm_set1_epi32 (static_cast<int> (exponentMask));
+    const __m128i belowBound = _mm_set1_epi32 (static_cast<int> (unusableExponentBits - 1u));
     __m128i any0 = _mm_setzero_si128();
     __m128i any1 = _mm_setzero_si128();
 
@@ -65,8 +71,8 @@ bool baseline::scan (const float* x, int n) noexcept
     {
         const __m128i v0 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (x + i));
         const __m128i v1 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (x + i + 4));
-        any0 = _mm_or_si128 (any0, _mm_cmpeq_epi32 (_mm_and_si128 (v0, exponent), exponent));
-        any1 = _mm_or_si128 (any1, _mm_cmpeq_epi32 (_mm_and_si128 (v1, exponent), exponent));
+        any0 = _mm_or_si128 (any0, _mm_cmpgt_epi32 (_mm_and_si128 (v0, exponent), belowBound));
+        any1 = _mm_or_si128 (any1, _mm_cmpgt_epi32 (_mm_and_si128 (v1, exponent), belowBound));
     }
 
     found = _mm_movemask_epi8 (_mm_or_si128 (any0, any1)) != 0;

@@ -203,15 +203,17 @@ void NewProjectAudioProcessor::processWith (juce::AudioBuffer<float>& buffer, bo
     for (int channel = outCh; channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, n);
 
-    // The input is finite here, but a finite sample near the largest float can still
-    // overflow the detector's filters. What that spoils must not outlive the block. The
-    // peaks (which see NaN and infinity) and a sum over the detector's state find it;
-    // ordinary blocks pay nothing more.
+    // Input that passed the scan keeps every value here finite. Should one still go astray,
+    // what it spoils must not outlive the block. The peaks (which see NaN and infinity) and
+    // a sum over the detector's state find it; ordinary blocks pay nothing more.
     const float detectorSum = detectorEnvelope + smoothedGainDb + stateSum (highPassA) + stateSum (highPassB)
                             + stateSum (lowPassA) + stateSum (lowPassB);
 
     if (! std::isfinite (inputPeak + outputPeak + detectorSum))
+    {
         repairNonFiniteState (mainOut, procCh, ! std::isfinite (inputPeak), routing != pelmar::OutputRouting::bypass, outputPeak);
+        mendedBlocks.fetch_add (1, std::memory_order_relaxed);
+    }
 
     updateLevelMeters (inputPeak, outputPeak, blockMinimumGainDb);
 }

@@ -66,6 +66,11 @@ public:
     EditorSize getEditorSize() const noexcept;
     void setEditorSize (int width, int height) noexcept;
 
+    // How many blocks had the detector, the gain or the output mended because a value went
+    // astray (see processWith); 0 for any input, since the input scan keeps every memory
+    // finite.
+    int getMendedBlockCount() const noexcept { return mendedBlocks.load (std::memory_order_relaxed); }
+
     juce::AudioProcessorValueTreeState parameters;
 
 private:
@@ -129,6 +134,7 @@ private:
     float detectorEnvelope = 0.0f;
     float smoothedGainDb = 0.0f;
     float lastFiniteGainDb = 0.0f; // smoothedGainDb as the last block began with it finite
+    std::atomic<int> mendedBlocks { 0 };
 
     // What the filter sections and the gain path coefficients were last computed from.
     double designedRate = -1.0;

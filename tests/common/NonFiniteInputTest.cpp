@@ -1,6 +1,7 @@
-// The scan that reads input samples that are not finite as silence: every instruction set
-// finds one at every position of a channel, whatever its length and alignment, and leaves
-// every finite sample (denormals, signed zeros, the largest floats) as it was.
+// The scan that reads input samples that are not finite, or too large for any signal, as
+// silence: every instruction set finds one at every position of a channel, whatever its
+// length and alignment, and leaves every sample below the bound (denormals, signed zeros,
+// the largest magnitudes below 2^20) as it was.
 
 #include "NonFiniteInput.h"
 
@@ -37,13 +38,18 @@ std::vector<Variant> runnableVariants()
     return variants;
 }
 
-// Finite samples at the edges of what a float holds: every one must stay as it is.
+// The largest magnitude that still reads as a signal: the float just below 2^20.
+const float largestUsable = fromBits (0x497fffffu);
+
+// Usable samples at the edges of what a float holds: every one must stay as it is.
 const float finiteEdges[] = { 0.0f, -0.0f, std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::min(),
-                              std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 1.0f, -0.5f };
+                              largestUsable, -largestUsable, 1.0f, -0.5f };
 
 const float badValues[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity(), fromBits (0xffc00001u) /* negative NaN with payload */,
-                            fromBits (0x7f800001u) /* signalling NaN */ };
+                            fromBits (0x7f800001u) /* signalling NaN */, brask::nonfinite::unusableMagnitude,
+                            -brask::nonfinite::unusableMagnitude, -1.0e22f, std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::lowest() };
 } // namespace
 
 TEST (NonFiniteInput, EveryScanFindsABadSampleAtEveryPositionAndOffset)
@@ -94,8 +100,10 @@ TEST (NonFiniteInput, OnlyTheBadSamplesBecomeSilence)
     left[0] = badValues[0];
     left[n - 1] = badValues[1];
     sidechain[17] = badValues[3];
+    sidechain[30] = -1.0e22f;
     auto sidechainBefore = sidechain;
     sidechainBefore[17] = 0.0f;
+    sidechainBefore[30] = 0.0f;
 
     float* channels[] = { left.data(), right.data(), sidechain.data() };
     EXPECT_TRUE (brask::silenceNonFiniteInput (channels, 3, n));

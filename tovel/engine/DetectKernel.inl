@@ -141,13 +141,13 @@ void detectFrames (const OpticalCompressorCore& core, const float* const* x, Cha
 
 void gainsFromTable (const OpticalCompressorCore& core, const float* gr, float* g, int m) noexcept
 {
-    // gainFromTable, several samples at a time.
+    // gainFromTable, several samples at a time; NaN reads the last entry.
     constexpr float last = static_cast<float> (OpticalCompressorCore::tableSize - 1);
 
     forLanes (m, [&] (int i, auto tag)
     {
         using T = decltype (tag);
-        const T v = minimum (maximum (T {}, loadAs (gr + i, tag) / 0.01f), T {} + last);
+        const T v = maximum (T {}, minimum (T {} + last, loadAs (gr + i, tag) / 0.01f));
         const auto k = detection::truncate (v);
         const auto k1 = k + 1;
         const T a = detection::gatherTable (core.gainTable, k);

@@ -102,83 +102,144 @@ void OpticalCompressorCore::resetCore() noexcept
     linkedCell = OpticalCellState {};
     linkedCellAtBlockStart = linkedCell;
 
-    for (auto& cell : channelCellsAtBlockStart)
-        cell = OpticalCellState {};
+    for (auto& channel : channelsAtBlockStart)
+        channel = ChannelState {};
 }
 
 namespace
 {
-// The cell's memories; its flags and counters never hold what the input brings.
+// Sums of the floating-point memories, which are finite exactly when every memory is
+// (infinities of both signs add up to NaN). Flags, counters and the noise generator's
+// state are integers and cannot go astray.
 float cellSum (const OpticalCellState& c) noexcept
 {
     return c.gainReduction + c.fastFollower + c.slowFollower + c.attackMemory + c.releaseMemory + c.releaseStartMemory
          + c.releaseStartGain + c.releaseElapsed + c.releaseCoefficient;
 }
 
-// Applies f to every floating-point memory of a channel besides its cell, together with
-// the same memory at rest. The noise generator's state and the counters are integers, the
-// oscillator's phase advances without reading the input: none of them can go astray.
-template <typename F>
-void forEachChannelMemory (ChannelState& s, const ChannelState& rest, F&& f) noexcept
+float detectorSum (const ChannelState& s) noexcept
 {
-#define TOVEL_MEMORY(name) f (s.name, rest.name);
-    TOVEL_MEMORY (detectorPower) TOVEL_MEMORY (detectorLow12) TOVEL_MEMORY (detectorLow80) TOVEL_MEMORY (detectorLfPower)
-    TOVEL_MEMORY (detectorLow4k) TOVEL_MEMORY (detectorHf4kPower) TOVEL_MEMORY (detectorHf1k6Power) TOVEL_MEMORY (detectorLow1k6)
+    return s.detectorPower + s.detectorLow12 + s.detectorLow80 + s.detectorLfPower + s.detectorLow4k + s.detectorHf4kPower
+         + s.detectorHf1k6Power + s.detectorLow1k6;
+}
+
+// Applies f to every floating-point memory of a channel besides its cell and its detector,
+// together with the same memory when the block began.
+template <typename State, typename F>
+void forEachColourationMemory (State& s, const ChannelState& atStart, F&& f) noexcept
+{
+#define TOVEL_MEMORY(name) f (s.name, atStart.name);
     TOVEL_MEMORY (dcState) TOVEL_MEMORY (envelope) TOVEL_MEMORY (lfBand) TOVEL_MEMORY (lfBandEnvelope)
-    TOVEL_MEMORY (lfoInputLow) TOVEL_MEMORY (lfoInputEnvelope) TOVEL_MEMORY (lfoShape) TOVEL_MEMORY (lfoAmplitude)
-    TOVEL_MEMORY (noiseLow1) TOVEL_MEMORY (noiseLow2) TOVEL_MEMORY (firstSample) TOVEL_MEMORY (lfoPhaseOffset)
-    TOVEL_MEMORY (hfLow250) TOVEL_MEMORY (hfBandEnvelope) TOVEL_MEMORY (hfLevelEnvelope)
+    TOVEL_MEMORY (lfoInputLow) TOVEL_MEMORY (lfoInputEnvelope) TOVEL_MEMORY (lfoPhase) TOVEL_MEMORY (lfoShape)
+    TOVEL_MEMORY (lfoAmplitude) TOVEL_MEMORY (noiseLow1) TOVEL_MEMORY (noiseLow2) TOVEL_MEMORY (firstSample)
+    TOVEL_MEMORY (lfoPhaseOffset) TOVEL_MEMORY (hfLow250) TOVEL_MEMORY (hfBandEnvelope) TOVEL_MEMORY (hfLevelEnvelope)
     TOVEL_MEMORY (toneLow1) TOVEL_MEMORY (toneLow2) TOVEL_MEMORY (toneLow3) TOVEL_MEMORY (toneLow4)
     TOVEL_MEMORY (shelfState1) TOVEL_MEMORY (shelfState2) TOVEL_MEMORY (allpassInput) TOVEL_MEMORY (allpassOutput)
     TOVEL_MEMORY (tubeEnvelopeWet) TOVEL_MEMORY (tubeEnvelopeMixed)
 #undef TOVEL_MEMORY
 }
+
+template <typename F>
+void forEachDetectorMemory (ChannelState& s, const ChannelState& atStart, F&& f) noexcept
+{
+#define TOVEL_MEMORY(name) f (s.name, atStart.name);
+    TOVEL_MEMORY (detectorPower) TOVEL_MEMORY (detectorLow12) TOVEL_MEMORY (detectorLow80) TOVEL_MEMORY (detectorLfPower)
+    TOVEL_MEMORY (detectorLow4k) TOVEL_MEMORY (detectorHf4kPower) TOVEL_MEMORY (detectorHf1k6Power) TOVEL_MEMORY (detectorLow1k6)
+#undef TOVEL_MEMORY
+}
+
+float colourationSum (const ChannelState& s) noexcept
+{
+    float sum = 0.0f;
+    forEachColourationMemory (s, s, [&sum] (float memory, float) { sum += memory; });
+    return sum;
+}
+
+float channelSum (const ChannelState& s) noexcept
+{
+    return cellSum (s.cell) + detectorSum (s) + colourationSum (s);
+}
+
+float modelSum (const OpticalCompressorCore& core) noexcept
+{
+    float sum = cellSum (core.linkedCell);
+
+    for (const auto& channel : core.channels)
+        sum += channelSum (channel);
+
+    return sum;
+}
+
+// The gain reduction the rest of a block holds once a chunk has spoiled the detector or
+// the cell that follows it: the last one of a sound chunk. Finite detectors and cells give
+// back `reductions` untouched, so ordinary blocks pay one sum per chunk.
+struct ReductionGuard
+{
+    float lastReduction;
+    bool spoiled = false;
+
+    void check (float stateSum, float* reductions, int m) noexcept
+    {
+        if (! spoiled)
+        {
+            if (std::isfinite (stateSum))
+            {
+                lastReduction = reductions[m - 1];
+                return;
+            }
+
+            spoiled = true;
+        }
+
+        std::fill (reductions, reductions + m, lastReduction);
+    }
+};
 } // namespace
 
 bool OpticalCompressorCore::restoreFiniteState() noexcept
 {
-    constexpr ChannelState rest {};
-    bool restored = false;
+    if (std::isfinite (modelSum (*this)))
+        return false;
 
-    if (! std::isfinite (cellSum (linkedCell)))
-    {
-        linkedCell = linkedCellAtBlockStart;
-        restored = true;
-    }
+    // A memory that is not finite goes back to its value when the block began; one that is
+    // finite still follows the signal and stays. The cell goes back as a whole, and so do
+    // the cells a spoiled detector fed, since they followed its targets.
+    const auto restoreNotFinite = [] (float& memory, float atStart) {
+        if (! std::isfinite (memory))
+            memory = atStart;
+    };
+
+    bool detectorSpoiled = false;
 
     for (int c = 0; c < maxChannels; ++c)
     {
         auto& channel = channels[c];
+        const auto& atStart = channelsAtBlockStart[c];
 
-        if (! std::isfinite (cellSum (channel.cell)))
+        if (! std::isfinite (detectorSum (channel)))
         {
-            channel.cell = channelCellsAtBlockStart[c];
-            restored = true;
+            forEachDetectorMemory (channel, atStart, restoreNotFinite);
+            channel.cell = atStart.cell;
+            detectorSpoiled = true;
         }
 
-        // Infinities of both signs add up to NaN, so one sum finds any of them.
-        float sum = 0.0f;
-        forEachChannelMemory (channel, rest, [&sum] (float& memory, float) { sum += memory; });
+        if (! std::isfinite (cellSum (channel.cell)))
+            channel.cell = atStart.cell;
 
-        if (std::isfinite (sum))
-            continue;
-
-        forEachChannelMemory (channel, rest, [&restored] (float& memory, float restValue) {
-            if (! std::isfinite (memory))
-            {
-                memory = restValue;
-                restored = true;
-            }
-        });
+        forEachColourationMemory (channel, atStart, restoreNotFinite);
     }
 
-    return restored;
+    if (detectorSpoiled || ! std::isfinite (cellSum (linkedCell)))
+        linkedCell = linkedCellAtBlockStart;
+
+    return true;
 }
 
 float OpticalCompressorCore::gainFromTable (float gainReductionDb) const noexcept
 {
-    // Written so that NaN reads entry 0 instead of indexing out of range.
-    const float v = std::min (std::max (0.0f, gainReductionDb / 0.01f), static_cast<float> (tableSize - 1));
+    // Written so that NaN reads the last entry (never no reduction, and never out of
+    // range): std::min gives its first argument when the comparison is false.
+    const float v = std::max (0.0f, std::min (static_cast<float> (tableSize - 1), gainReductionDb / 0.01f));
     const int k = static_cast<int> (v);
     const float a = gainTable[k];
     const float b = gainTable[std::min (k + 1, tableSize - 1)];
@@ -202,14 +263,15 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
     const int count = std::min (numChannels, std::max (bufferChannels, 0));
     const int n = std::max (numSamples, 0);
 
-    // Where restoreFiniteState returns a cell to; a cell is finite here unless the block
+    // Where restoreFiniteState returns the model to; it is finite here unless the block
     // before went unmended.
-    if (std::isfinite (cellSum (linkedCell)))
+    if (std::isfinite (modelSum (*this)))
+    {
         linkedCellAtBlockStart = linkedCell;
 
-    for (int c = 0; c < maxChannels; ++c)
-        if (std::isfinite (cellSum (channels[c].cell)))
-            channelCellsAtBlockStart[c] = channels[c].cell;
+        for (int c = 0; c < maxChannels; ++c)
+            channelsAtBlockStart[c] = channels[c];
+    }
 
     rebuildTransferTableIfNeeded (std::clamp (controls.peakReduction, 0.0f, 100.0f), controls.limitMode);
 
@@ -253,6 +315,8 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
             detectRight = sidechainData[std::min (sidechainChannels - 1, 1)];
         }
 
+        ReductionGuard guard { std::isfinite (linkedCell.gainReduction) ? linkedCell.gainReduction : linkedCellAtBlockStart.gainReduction };
+
         for (int start = 0; start < n; start += chunkLength)
         {
             const int m = std::min (chunkLength, n - start);
@@ -265,6 +329,7 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
             kernels::detectStereoChunk (*this, detectPair, statePair, b, targetPair, m);
 
             updateOpticalCellChunk (linkedCell, targets[0], targets[1], b, reductions, m);
+            guard.check (detectorSum (channels[0]) + detectorSum (channels[1]) + cellSum (linkedCell), reductions, m);
 
             kernels::gainsFromTable (*this, reductions, gains, m);
 
@@ -279,6 +344,9 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
                 const float yR = right[start + i];
                 sum += static_cast<double> (yL) * static_cast<double> (yL) + static_cast<double> (yR) * static_cast<double> (yR);
             }
+
+            if (chunkSeam != nullptr)
+                chunkSeam (*this, start + m, chunkSeamContext);
         }
 
         return sum;
@@ -289,6 +357,8 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
         float* x = channelData[c];
         const float* detect = useSidechain ? sidechainData[std::min (sidechainChannels - 1, c)] : x;
         auto& state = channels[c];
+        ReductionGuard guard { std::isfinite (state.cell.gainReduction) ? state.cell.gainReduction
+                                                                        : channelsAtBlockStart[c].cell.gainReduction };
 
         for (int start = 0; start < n; start += chunkLength)
         {
@@ -298,6 +368,7 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
             kernels::detectChunk (*this, useSidechain ? detect + start : dry[0], state, b, targets[0], m);
 
             updateOpticalCellChunk (state.cell, targets[0], nullptr, b, reductions, m);
+            guard.check (detectorSum (state) + cellSum (state.cell), reductions, m);
 
             kernels::gainsFromTable (*this, reductions, gains, m);
 
@@ -305,6 +376,9 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
 
             for (int i = 0; i < m; ++i)
                 sum += static_cast<double> (x[start + i]) * static_cast<double> (x[start + i]);
+
+            if (chunkSeam != nullptr)
+                chunkSeam (*this, start + m, chunkSeamContext);
         }
     }
 

@@ -31,11 +31,11 @@ public:
     // Every cell, filter and envelope back to rest; tables, coefficients and caches stay.
     void resetCore() noexcept;
 
-    // Mends whatever state holds a value that is not finite and leaves the rest; returns
-    // whether there was any. A cell goes back as a whole to where it stood when the last
-    // block began (never to rest, whose unity gain would be a burst under heavy
-    // reduction); any other filter or envelope memory goes back to rest on its own. A sum
-    // over the state when there is none.
+    // Mends a block that left any memory not finite; returns whether it did. Every channel
+    // (its cell, detector and colouration memories) and the linked cell go back to where
+    // they stood when the last block began: never to rest, whose unity gain would be a
+    // burst under heavy reduction, and never in part, which would leave filters and the
+    // cell out of step. A sum over the state when there is nothing to mend.
     bool restoreFiniteState() noexcept;
 
     // Processes min(numChannels, bufferChannels) channels in place and returns the sum of
@@ -46,15 +46,22 @@ public:
                              const float* const* sidechainData = nullptr, int sidechainChannels = 0) noexcept;
 
     // Linear gain for a gain reduction in dB, from the 0.01 dB table: reductions beyond
-    // 40.96 dB give the gain of 40.96 dB, negative ones give 1.
+    // 40.96 dB give the gain of 40.96 dB, negative ones give 1, and a reduction that is
+    // not a number gives the gain of 40.96 dB, never that of no reduction.
     float gainFromTable (float gainReductionDb) const noexcept;
 
     ChannelState channels[maxChannels];
     OpticalCellState linkedCell;
 
-    // The cells as the last block found them, which restoreFiniteState returns a cell to.
+    // The model as the last block found it, which restoreFiniteState returns it to.
     OpticalCellState linkedCellAtBlockStart;
-    OpticalCellState channelCellsAtBlockStart[maxChannels];
+    ChannelState channelsAtBlockStart[maxChannels];
+
+    // A seam for tests: when set, called after every chunk of a block with the frame the
+    // next chunk starts at, free to change any state before that chunk runs.
+    using ChunkSeam = void (*) (OpticalCompressorCore& core, int nextFrame, void* context) noexcept;
+    ChunkSeam chunkSeam = nullptr;
+    void* chunkSeamContext = nullptr;
 
     // Gain-reduction target in dB by detector amplitude: entry i is amplitude i / 1024.
     float transferTable[tableSize];

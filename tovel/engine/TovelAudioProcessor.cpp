@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -74,12 +75,14 @@ void TovelAudioProcessor::prepareToPlay (double sampleRate, int)
     currentSampleRate = std::max (sampleRate, 1.0);
     compressorCore.prepareCore (sampleRate, getMainBusNumInputChannels());
     meterChannels = compressorCore.numChannels;
+    fadeInDone = fadeInLength;
     resetMeters();
 }
 
 void TovelAudioProcessor::releaseResources()
 {
     compressorCore.resetCore();
+    fadeInDone = fadeInLength;
     resetMeters();
 }
 
@@ -161,18 +164,57 @@ void TovelAudioProcessor::processWith (juce::AudioBuffer<float>& buffer, bool ho
                                                   useSidechain ? sidechain.getNumChannels() : 0);
     meterChannels = std::min (compressorCore.numChannels, mainOutput.getNumChannels());
 
-    // The input is finite here, but a finite sample near the largest float can still
-    // overflow a detector's square. What that spoils must not outlive the block: the cells
-    // go back to where they stood before it, the other memories to rest, and the spoiled
-    // output samples are silenced. Ordinary blocks pay a sum over the model's state and one
-    // test of the block's sum.
+    // Input that passed the scan keeps every memory of the model finite. Should a memory
+    // still go astray, what it spoils must not outlive the block: the model goes back to
+    // where it stood before it, and the spoiled output samples are silenced. The output
+    // then fades back in, so that neither the end of the silence nor the filters resuming
+    // from their older memories click or burst. Ordinary blocks pay a sum over the model's
+    // state and one test of the block's sum.
     const bool repaired = compressorCore.restoreFiniteState();
 
-    if (repaired || ! std::isfinite (sum))
-        sum = silenceNonFiniteSamples (mainOutput, meterChannels);
+    if (fadeInDone < fadeInLength)
+        sum = fadeIn (mainOutput, meterChannels);
 
+    if (repaired || ! std::isfinite (sum))
+    {
+        if (! std::isfinite (sum))
+        {
+            fadeInLength = std::max (1, static_cast<int> (std::lround (currentSampleRate * fadeInSeconds)));
+            fadeInDone = 0;
+        }
+
+        sum = silenceNonFiniteSamples (mainOutput, meterChannels);
+        mendedBlocks.fetch_add (1, std::memory_order_relaxed);
+    }
+
+    // The mean square stays within the float range: the colouration's harmonics can make
+    // the output of a sample near the input bound too loud to square in single precision.
     const double values = static_cast<double> (std::max (mainOutput.getNumChannels() * numSamples, 1));
-    updateMeters (static_cast<float> (sum / values), numSamples);
+    updateMeters (static_cast<float> (std::min (sum / values, static_cast<double> (std::numeric_limits<float>::max()))), numSamples);
+}
+
+double TovelAudioProcessor::fadeIn (juce::AudioBuffer<float>& buffer, int channels) noexcept
+{
+    const int n = buffer.getNumSamples();
+    const int done = fadeInDone;
+    const float step = 1.0f / static_cast<float> (fadeInLength);
+    double sum = 0.0;
+
+    for (int c = 0; c < channels; ++c)
+    {
+        float* y = buffer.getWritePointer (c);
+
+        for (int i = 0; i < n; ++i)
+        {
+            if (done + i < fadeInLength)
+                y[i] *= static_cast<float> (done + i + 1) * step;
+
+            sum += static_cast<double> (y[i]) * static_cast<double> (y[i]);
+        }
+    }
+
+    fadeInDone = std::min (fadeInLength, done + n);
+    return sum;
 }
 
 juce::AudioProcessorEditor* TovelAudioProcessor::createEditor()

@@ -61,6 +61,14 @@ public:
     // The model, read-only, for inspection by tests and tools.
     const tovel::OpticalCompressorCore& getCore() const noexcept { return compressorCore; }
 
+    // The model, for tests that reach into it between or during blocks (its test seam), on
+    // the thread that processes.
+    tovel::OpticalCompressorCore& getCoreForTesting() noexcept { return compressorCore; }
+
+    // How many blocks had the model or their output mended because a memory went astray
+    // (see processWith); 0 for any input, since the input scan keeps every memory finite.
+    int getMendedBlockCount() const noexcept { return mendedBlocks.load (std::memory_order_relaxed); }
+
     juce::AudioProcessorValueTreeState parameters;
 
 private:
@@ -83,6 +91,16 @@ private:
     // channels' own cells. Equal to the prepared count unless the host changed the layout
     // without preparing again.
     int meterChannels = 2;
+
+    std::atomic<int> mendedBlocks { 0 };
+
+    // After a block whose output had samples that went astray, the model's output fades
+    // back in over this time; fadeIn applies the part of it that falls into a block and
+    // returns the block's new sum of squares.
+    static constexpr double fadeInSeconds = 0.01;
+    int fadeInLength = 0;
+    int fadeInDone = 0;
+    double fadeIn (juce::AudioBuffer<float>& buffer, int channels) noexcept;
 
 public:
     // Published meter values, written once per block on the audio thread and read by the

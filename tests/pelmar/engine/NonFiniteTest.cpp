@@ -1,8 +1,11 @@
-// A sample that is not finite, as a faulty host or source can send, reads as silence:
-// from its block on, the output is, bit for bit, that of the same input with 0 in its
-// place, delay lines included. A parameter value that is not finite reads as the last
-// finite one.
+// A sample that is not finite, or too large for any signal, as a faulty host or a
+// blown-up source can send, reads as silence: from its block on, the output is, bit for
+// bit, that of the same input with 0 in its place, delay lines included. Any sample below
+// that bound keeps the detector and the gain finite. A parameter value that is not finite
+// reads as the last finite one.
 
+#include "NonFiniteInput.h"
+#include "support/LargestUsableInput.h"
 #include "PelmarProcessorProbe.h"
 
 #include "engine/PelmarParameters.h"
@@ -96,7 +99,9 @@ TEST (PelmarNonFinite, ABadSampleSoundsAsSilenceFromItsBlockOn)
 {
     constexpr float inf = std::numeric_limits<float>::infinity();
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-    const float values[] = { nan, inf, -inf };
+    // Besides NaN and the infinities: the smallest sample too large for any signal, one
+    // an upstream blow-up passes through, and the largest float.
+    const float values[] = { nan, inf, -inf, brask::nonfinite::unusableMagnitude, -1.0e22f, std::numeric_limits<float>::max() };
 
     struct Case { const char* name; int main; bool external; bool ducking; int badChannel; };
     const Case cases[] = {
@@ -205,12 +210,73 @@ TEST (PelmarNonFinite, BypassedBlocksPassBadSamplesAsSilence)
     }
 }
 
+TEST (PelmarNonFinite, TheLargestUsableSampleKeepsTheDetectorFinite)
+{
+    // Samples just below the bound, in the main input or the sidechain, sustained, at the
+    // highest frequency, as a low tone or as single spikes on a tone, through every mode
+    // with the filters at their extremes and full output gain: the output and the meters
+    // stay finite and nothing needs mending.
+    struct Mode { const char* name; bool external; bool ducking; bool listen; bool bypass; };
+    const Mode modes[] = {
+        { "expanding", false, false, false, false }, { "ducking", false, true, false, false },
+        { "expanding from the sidechain", true, false, false, false }, { "ducking from the sidechain", true, true, false, false },
+        { "listening to the sidechain", true, false, true, false }, { "bypassed", true, false, false, true },
+    };
+
+    struct Filters { float highPass, lowPass; };
+    const Filters filters[] = { { 20.0f, 20000.0f }, { 1000.0f, 1000.0f } };
+
+    for (const auto& mode : modes)
+    for (const auto& filter : filters)
+    for (const float release : { 0.0f, 2.0f })
+    for (const auto& signal : brask::testing::usableExtremes)
+    {
+        std::ostringstream name;
+        name << mode.name << ", filters " << filter.highPass << " to " << filter.lowPass << " Hz, release " << release << ", "
+             << signal.name;
+
+        auto p = makeProcessor (2, mode.external, mode.ducking);
+        setParameter (*p, pelmar::ParamIDs::output, 18.0f);
+        setParameter (*p, pelmar::ParamIDs::range, 60.0f);
+        setParameter (*p, pelmar::ParamIDs::delay, 20.0f);
+        setParameter (*p, pelmar::ParamIDs::highPass, filter.highPass);
+        setParameter (*p, pelmar::ParamIDs::lowPass, filter.lowPass);
+        setParameter (*p, pelmar::ParamIDs::release, release);
+        setParameter (*p, pelmar::ParamIDs::listen, mode.listen ? 1.0f : 0.0f);
+        setParameter (*p, pelmar::ParamIDs::bypass, mode.bypass ? 1.0f : 0.0f);
+
+        const int channels = mode.external ? 4 : 2;
+        juce::AudioBuffer<float> buffer (channels, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int index = 0; index < 40; ++index)
+        {
+            // With the sidechain as detector, the main input is an ordinary tone.
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (c, i, c < 2 && mode.external ? 0.3f * std::sin (0.03f * static_cast<float> (index * blockSize + i))
+                                                                   : signal.sample (index * blockSize + i));
+
+            p->processBlock (buffer, midi);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << name.str() << ", block " << index << ", sample " << i;
+
+            ASSERT_EQ (p->getMendedBlockCount(), 0) << name.str() << ", block " << index;
+
+            for (const float meter : meters (*p))
+                ASSERT_TRUE (std::isfinite (meter)) << name.str() << ", block " << index;
+        }
+    }
+}
+
 TEST (PelmarNonFinite, AGainThatBecomesNotFiniteKeepsItsLastFiniteValue)
 {
-    // The input is finite once it is read, and the detector survives the largest finite
-    // samples; should the gain still go astray, the end of the block mends it: back to its
-    // last finite value, not to 0 dB, which would be a burst where the sidechain ducks the
-    // programme.
+    // The input is finite and below the bound once it is read, and the detector survives
+    // the largest such samples; should the gain still go astray, the end of the block mends
+    // it: back to its last finite value, not to 0 dB, which would be a burst where the
+    // sidechain ducks the programme.
     auto p = makeProcessor (2, true, true);
     juce::AudioBuffer<float> buffer (4, blockSize);
     juce::MidiBuffer midi;

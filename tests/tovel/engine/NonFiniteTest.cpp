@@ -1,9 +1,13 @@
-// A sample that is not finite, as a faulty host or source can send, reads as silence:
-// from its block on, the output is that of the same input with 0 in its place. A
+// A sample that is not finite, or too large for any signal, as a faulty host or a
+// blown-up source can send, reads as silence: from its block on, the output is that of the
+// same input with 0 in its place. Any sample below that bound keeps the model finite, and
+// should a memory still go astray, its block neither bursts nor leaves anything behind. A
 // parameter value that is not finite reads as the last finite one.
 
 #include "EngineTestSignals.h"
 
+#include "NonFiniteInput.h"
+#include "support/LargestUsableInput.h"
 #include "ProcessorTestHelpers.h"
 #include "engine/TovelAudioProcessor.h"
 
@@ -75,7 +79,9 @@ TEST (TovelNonFinite, ABadSampleSoundsAsSilenceFromItsBlockOn)
 {
     constexpr float inf = std::numeric_limits<float>::infinity();
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-    const float values[] = { nan, inf, -inf };
+    // Besides NaN and the infinities: the smallest sample too large for any signal, one
+    // an upstream blow-up passes through, and the largest float.
+    const float values[] = { nan, inf, -inf, brask::nonfinite::unusableMagnitude, -1.0e22f, std::numeric_limits<float>::max() };
 
     struct Layout { const char* name; int main; int sidechain; int badChannel; };
     const Layout layouts[] = {
@@ -193,38 +199,172 @@ TEST (TovelNonFinite, BypassedBlocksPassBadSamplesAsSilence)
     }
 }
 
-TEST (TovelNonFinite, ACellThatOverflowsKeepsItsLastFiniteState)
+TEST (TovelNonFinite, TheLargestUsableSampleKeepsTheModelFinite)
 {
-    // Finite input can still overflow a square on its way through the detector. Whatever
-    // that spoils, the cell goes back to where it stood before the block: not to rest,
-    // whose unity gain under full make-up gain would be a burst.
-    auto p = makeProcessor (2, 2);
-    juce::AudioBuffer<float> buffer (4, blockSize);
-    juce::MidiBuffer midi;
-
-    for (int index = 0; index < 60; ++index)
+    // Samples just below the bound, in the main input or the sidechain, sustained, at the
+    // highest frequency, as a low tone or as single spikes on a tone, through every curve
+    // and emphasis at full make-up gain: the output and the meters stay finite and nothing
+    // needs mending.
+    for (const bool sidechain : { false, true })
+    for (const float limit : { 0.0f, 1.0f })
+    for (const float emphasis : { 0.0f, 100.0f })
+    for (int peakReduction = 0; peakReduction <= 100; peakReduction += 10)
+    for (const auto& signal : brask::testing::usableExtremes)
     {
-        fillTone (buffer, index * blockSize);
-        p->processBlock (buffer, midi);
+        std::ostringstream name;
+        name << (sidechain ? "sidechain" : "main input") << ", " << (limit > 0.5f ? "Limit" : "Comp") << ", emphasis "
+             << emphasis << ", peak reduction " << peakReduction << ", " << signal.name;
+
+        auto p = makeProcessor (2, sidechain ? 2 : 0);
+        setRaw (*p, "comp_limit", limit);
+        setRaw (*p, "emphasis", emphasis);
+        setRaw (*p, "peak_reduct", static_cast<float> (peakReduction + 1));
+        setRaw (*p, "gain", 102.0f);
+        setRaw (*p, "mix", 100.0f);
+
+        juce::AudioBuffer<float> buffer (sidechain ? 4 : 2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int index = 0; index < 40; ++index)
+        {
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (c, i, c < 2 && sidechain ? 0.3f * std::sin (0.03f * static_cast<float> (index * blockSize + i))
+                                                               : signal.sample (index * blockSize + i));
+
+            p->processBlock (buffer, midi);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << name.str() << ", block " << index << ", sample " << i;
+
+            ASSERT_EQ (p->getMendedBlockCount(), 0) << name.str() << ", block " << index;
+            ASSERT_TRUE (std::isfinite (p->outputLevelDb.load())) << name.str() << ", block " << index;
+            ASSERT_TRUE (std::isfinite (p->gainReductionDb.load())) << name.str() << ", block " << index;
+        }
     }
+}
 
-    const float before = p->getCore().linkedCell.gainReduction;
-    ASSERT_GT (before, 3.0f);
+namespace
+{
+// Where and what the seam spoils: one memory, once, as the chunk that starts at `frame` of
+// block `block` is about to run.
+struct Spoil
+{
+    float tovel::OpticalCellState::*cellMemory = nullptr;
+    float tovel::ChannelState::*channelMemory = nullptr;
+    float value = 0.0f;
+    int block = -1;
+    int frame = 0;
+    int currentBlock = 0;
+    bool done = false;
 
-    fillTone (buffer, 60 * blockSize);
-    for (int c = 2; c < 4; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            buffer.setSample (c, i, std::numeric_limits<float>::max());
+    static void seam (tovel::OpticalCompressorCore& core, int nextFrame, void* context) noexcept
+    {
+        auto& spoil = *static_cast<Spoil*> (context);
 
-    p->processBlock (buffer, midi);
+        if (spoil.done || spoil.currentBlock != spoil.block || nextFrame != spoil.frame)
+            return;
 
-    const float after = p->getCore().linkedCell.gainReduction;
-    EXPECT_TRUE (std::isfinite (after));
-    EXPECT_GE (after, before - 0.5f) << "the cell was put at rest";
+        spoil.done = true;
 
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+        if (spoil.cellMemory != nullptr)
+        {
+            core.linkedCell.*spoil.cellMemory = spoil.value;
+            core.channels[0].cell.*spoil.cellMemory = spoil.value;
+        }
+        else
+        {
+            core.channels[0].*spoil.channelMemory = spoil.value;
+        }
+    }
+};
+} // namespace
+
+TEST (TovelNonFinite, AMemorySpoiledMidBlockNeitherBurstsNorOutlivesItsBlock)
+{
+    // Input that passed the scan cannot spoil the model, so a seam spoils one memory of the
+    // cell, the detector or the colouration between two chunks of a block, while a
+    // sustained tone is compressed. No sample after it may be louder than the compressed
+    // level before it (the rest of the block holds the gain reduction it had, and a sample
+    // that went astray is silenced), and the model goes back to where it stood when the
+    // block began, so the reduction of the following blocks stays where it was.
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = { nan, inf, -inf };
+    const float margin = juce::Decibels::decibelsToGain (0.5f);
+
+    struct Memory { const char* name; float tovel::OpticalCellState::*cell; float tovel::ChannelState::*channel; };
+    const Memory memories[] = {
+        { "cell gain reduction", &tovel::OpticalCellState::gainReduction, nullptr },
+        { "cell fast follower", &tovel::OpticalCellState::fastFollower, nullptr },
+        { "cell release coefficient", &tovel::OpticalCellState::releaseCoefficient, nullptr },
+        { "detector power", nullptr, &tovel::ChannelState::detectorPower },
+        { "detector low 12 Hz", nullptr, &tovel::ChannelState::detectorLow12 },
+        { "detector treble power", nullptr, &tovel::ChannelState::detectorHf4kPower },
+        { "colouration tone filter", nullptr, &tovel::ChannelState::toneLow2 },
+        { "colouration tube envelope", nullptr, &tovel::ChannelState::tubeEnvelopeWet },
+        { "colouration all-pass", nullptr, &tovel::ChannelState::allpassOutput },
+    };
+
+    for (const int channels : { 1, 2 })
+    for (const float limit : { 0.0f, 1.0f })
+    for (const int block : { 128, 512, 4096 })
+    for (const auto& memory : memories)
+    for (const float value : values)
+    for (const int frame : { 64, block / 2, block - 64 })
+    {
+        std::ostringstream name;
+        name << channels << " channels, " << (limit > 0.5f ? "Limit" : "Comp") << ", " << block << "-sample blocks, " << memory.name
+             << " " << value << " before frame " << frame;
+
+        auto p = makeProcessor (channels, 0, block);
+        setRaw (*p, "comp_limit", limit);
+        setRaw (*p, "mix", 100.0f);
+
+        const int spoiledBlock = static_cast<int> (0.5 * rate) / block;
+        Spoil spoil { memory.cell, memory.channel, value, spoiledBlock, frame };
+        auto& core = p->getCoreForTesting();
+        core.chunkSeam = &Spoil::seam;
+        core.chunkSeamContext = &spoil;
+
+        const auto reduction = [&core, channels] {
+            return channels == 2 ? core.linkedCell.gainReduction : core.channels[0].cell.gainReduction;
+        };
+
+        juce::AudioBuffer<float> buffer (channels, block);
+        juce::MidiBuffer midi;
+        float compressedPeak = 0.0f;
+        float reductionBefore = 0.0f;
+
+        for (int index = 0; index <= spoiledBlock + static_cast<int> (0.2 * rate) / block + 2; ++index)
+        {
+            spoil.currentBlock = index;
+            fillTone (buffer, index * block);
+            p->processBlock (buffer, midi);
+
+            if (index < spoiledBlock)
+            {
+                if (index >= spoiledBlock / 2)
+                    for (int c = 0; c < channels; ++c)
+                        compressedPeak = std::max (compressedPeak, buffer.getMagnitude (c, 0, block));
+
+                reductionBefore = reduction();
+                continue;
+            }
+
+            ASSERT_TRUE (spoil.done) << name.str();
+
+            for (int c = 0; c < channels; ++c)
+                for (int i = index == spoiledBlock ? frame : 0; i < block; ++i)
+                    ASSERT_LE (std::abs (buffer.getSample (c, i)), compressedPeak * margin)
+                        << name.str() << ", channel " << c << ", sample " << i << " of block " << index - spoiledBlock << " from the spoiled one";
+
+            ASSERT_NEAR (reduction(), reductionBefore, 0.5f) << name.str() << ", block " << index - spoiledBlock << " from the spoiled one";
+        }
+
+        ASSERT_GT (reductionBefore, 3.0f) << name.str() << ": the tone is compressed";
+    }
 }
 
 TEST (TovelNonFinite, NaNAutomationReadsAsTheLastFiniteValue)

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 using namespace tovel;
 using namespace tovel::testing;
@@ -181,10 +183,30 @@ TEST (TovelOpticalCell, GainTable)
         { 40.96f, floorGain, 1e-7f },
         { 50.0f, floorGain, 1e-7f },
         { 1.0e6f, floorGain, 1e-7f },
+        // A reduction that is not a number never reads as no reduction.
+        { std::numeric_limits<float>::quiet_NaN(), floorGain, 1e-7f },
     };
 
     for (const auto& c : cases)
         EXPECT_NEAR (core.gainFromTable (c.reduction), c.gain, c.tolerance) << c.reduction;
+
+    // The block kernels of every set this CPU runs read the table as gainFromTable does,
+    // in every lane and in the tail.
+    for (const auto variant : { kernels::KernelVariant::baseline, kernels::KernelVariant::avx2 })
+    {
+        if (! kernels::variantSupported (variant))
+            continue;
+
+        constexpr int n = 19;
+        float reductions[n], gains[n];
+        for (int i = 0; i < n; ++i)
+            reductions[i] = cases[static_cast<size_t> (i) % std::size (cases)].reduction;
+
+        kernels::kernelSet (variant).gainsFromTable (core, reductions, gains, n);
+
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ (gains[i], core.gainFromTable (reductions[i])) << kernels::kernelSet (variant).name << ", " << reductions[i];
+    }
 
     EXPECT_NEAR (floorGain, 0.0089f, 0.0001f);
 }

@@ -20,7 +20,8 @@ if [ "${1:-}" = "--windows" ]; then
     exit 0
 fi
 
-scripts/install-deps.sh
+# Only what building needs; ./test.sh installs what the tests add.
+scripts/install-deps.sh build
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRASK_BUILD_TESTS=OFF
 cmake --build build/release

@@ -215,7 +215,7 @@ TEST (PelmarNonFinite, TheLargestUsableSampleKeepsTheDetectorFinite)
     // Samples just below the bound, in the main input or the sidechain, sustained, at the
     // highest frequency, as a low tone or as single spikes on a tone, through every mode
     // with the filters at their extremes and full output gain: the output and the meters
-    // stay finite and nothing needs mending.
+    // stay finite and nothing needs mending, at any rate.
     struct Mode { const char* name; bool external; bool ducking; bool listen; bool bypass; };
     const Mode modes[] = {
         { "expanding", false, false, false, false }, { "ducking", false, true, false, false },
@@ -226,13 +226,14 @@ TEST (PelmarNonFinite, TheLargestUsableSampleKeepsTheDetectorFinite)
     struct Filters { float highPass, lowPass; };
     const Filters filters[] = { { 20.0f, 20000.0f }, { 1000.0f, 1000.0f } };
 
+    for (const double sampleRate : { 22050.0, 48000.0, 192000.0 })
     for (const auto& mode : modes)
     for (const auto& filter : filters)
     for (const float release : { 0.0f, 2.0f })
     for (const auto& signal : brask::testing::usableExtremes)
     {
         std::ostringstream name;
-        name << mode.name << ", filters " << filter.highPass << " to " << filter.lowPass << " Hz, release " << release << ", "
+        name << sampleRate << " Hz, " << mode.name << ", filters " << filter.highPass << " to " << filter.lowPass << " Hz, release " << release << ", "
              << signal.name;
 
         auto p = makeProcessor (2, mode.external, mode.ducking);
@@ -244,6 +245,7 @@ TEST (PelmarNonFinite, TheLargestUsableSampleKeepsTheDetectorFinite)
         setParameter (*p, pelmar::ParamIDs::release, release);
         setParameter (*p, pelmar::ParamIDs::listen, mode.listen ? 1.0f : 0.0f);
         setParameter (*p, pelmar::ParamIDs::bypass, mode.bypass ? 1.0f : 0.0f);
+        p->prepareToPlay (sampleRate, blockSize);
 
         const int channels = mode.external ? 4 : 2;
         juce::AudioBuffer<float> buffer (channels, blockSize);

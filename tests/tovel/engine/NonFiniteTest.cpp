@@ -204,37 +204,44 @@ TEST (TovelNonFinite, TheLargestUsableSampleKeepsTheModelFinite)
     // Samples just below the bound, in the main input or the sidechain, sustained, at the
     // highest frequency, as a low tone or as single spikes on a tone, through every curve
     // and emphasis at full make-up gain: the output and the meters stay finite and nothing
-    // needs mending.
-    for (const bool sidechain : { false, true })
+    // needs mending, at any rate and layout.
+    struct Layout { const char* name; int main; int sidechain; };
+    const Layout layouts[] = { { "stereo", 2, 0 }, { "mono", 1, 0 }, { "stereo from the sidechain", 2, 2 }, { "mono from the sidechain", 1, 2 } };
+
+    for (const double sampleRate : { 22050.0, 48000.0, 192000.0 })
+    for (const auto& layout : layouts)
     for (const float limit : { 0.0f, 1.0f })
     for (const float emphasis : { 0.0f, 100.0f })
-    for (int peakReduction = 0; peakReduction <= 100; peakReduction += 10)
+    for (int peakReduction = 0; peakReduction <= 100; peakReduction += 20)
     for (const auto& signal : brask::testing::usableExtremes)
     {
         std::ostringstream name;
-        name << (sidechain ? "sidechain" : "main input") << ", " << (limit > 0.5f ? "Limit" : "Comp") << ", emphasis "
-             << emphasis << ", peak reduction " << peakReduction << ", " << signal.name;
+        name << sampleRate << " Hz, " << layout.name << ", " << (limit > 0.5f ? "Limit" : "Comp") << ", emphasis " << emphasis
+             << ", peak reduction " << peakReduction << ", " << signal.name;
 
-        auto p = makeProcessor (2, sidechain ? 2 : 0);
+        auto p = makeProcessor (layout.main, layout.sidechain);
         setRaw (*p, "comp_limit", limit);
         setRaw (*p, "emphasis", emphasis);
         setRaw (*p, "peak_reduct", static_cast<float> (peakReduction + 1));
         setRaw (*p, "gain", 102.0f);
         setRaw (*p, "mix", 100.0f);
+        p->prepareToPlay (sampleRate, blockSize);
 
-        juce::AudioBuffer<float> buffer (sidechain ? 4 : 2, blockSize);
+        juce::AudioBuffer<float> buffer (layout.main + layout.sidechain, blockSize);
         juce::MidiBuffer midi;
 
         for (int index = 0; index < 40; ++index)
         {
+            // With the sidechain as detector, the main input is an ordinary tone.
             for (int c = 0; c < buffer.getNumChannels(); ++c)
                 for (int i = 0; i < blockSize; ++i)
-                    buffer.setSample (c, i, c < 2 && sidechain ? 0.3f * std::sin (0.03f * static_cast<float> (index * blockSize + i))
-                                                               : signal.sample (index * blockSize + i));
+                    buffer.setSample (c, i, c < layout.main && layout.sidechain > 0
+                                                ? 0.3f * std::sin (0.03f * static_cast<float> (index * blockSize + i))
+                                                : signal.sample (index * blockSize + i));
 
             p->processBlock (buffer, midi);
 
-            for (int c = 0; c < 2; ++c)
+            for (int c = 0; c < layout.main; ++c)
                 for (int i = 0; i < blockSize; ++i)
                     ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << name.str() << ", block " << index << ", sample " << i;
 

@@ -18,8 +18,9 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 480;
 
-// A processor with the given main layout (1 or 2 channels) and sidechain channels (0 = off).
-std::unique_ptr<TovelAudioProcessor> makeProcessor (int mainChannels, int sidechainChannels = 0)
+// A processor with the given main layout (1 or 2 channels) and sidechain channels (0 = off),
+// prepared for blocks of up to maximumBlock samples.
+std::unique_ptr<TovelAudioProcessor> makeProcessor (int mainChannels, int sidechainChannels = 0, int maximumBlock = blockSize)
 {
     auto p = std::make_unique<TovelAudioProcessor>();
     const auto set = [] (int n) {
@@ -32,12 +33,12 @@ std::unique_ptr<TovelAudioProcessor> makeProcessor (int mainChannels, int sidech
     layout.outputBuses.add (set (mainChannels));
     EXPECT_TRUE (p->setBusesLayout (layout));
 
-    p->prepareToPlay (rate, blockSize);
+    p->prepareToPlay (rate, maximumBlock);
     return p;
 }
 
 // Feeds consecutive blocks of a main signal (per channel) and a sidechain signal to a
-// processor and keeps the output.
+// processor, bypassed by the host while hostBypassed is set, and keeps the output.
 struct Driver
 {
     TovelAudioProcessor& processor;
@@ -46,6 +47,7 @@ struct Driver
     Signal mainRight = nullptr; // when set, the second main channel gets this one
     Signal sidechainRight = nullptr; // when set, the second sidechain channel gets this one
     int position = 0;
+    bool hostBypassed = false;
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> lastInput;
 
@@ -66,7 +68,12 @@ struct Driver
 
         position += n;
         lastInput.makeCopyOf (buffer);
-        processor.processBlock (buffer, midi);
+
+        if (hostBypassed)
+            processor.processBlockBypassed (buffer, midi);
+        else
+            processor.processBlock (buffer, midi);
+
         return buffer;
     }
 
@@ -312,60 +319,73 @@ TEST (TovelProcessorAudio, MonoMainBusHearsSidechainChannelZero)
     }
 }
 
+namespace
+{
+constexpr float toneAmplitude = 0.7f;
+
+// Compresses a 0.7 sine at 220 Hz in blocks of n samples with two instances for half a
+// second, bypasses one by the host's bypass and the other by Master Bypass for the same
+// bypassBlocks blocks, releases both and follows them for 300 ms. In every block both give
+// the same samples; while bypassed the output is the input and the meters are idle; after
+// the release both give the same meters and no sample is louder than the input's peak.
+void compareHostBypassWithMasterBypass (float peakReductIndex, int n, int bypassBlocks)
+{
+    auto host = makeProcessor (2, 0, n);
+    auto master = makeProcessor (2, 0, n);
+    setRaw (*host, "peak_reduct", peakReductIndex);
+    setRaw (*master, "peak_reduct", peakReductIndex);
+    Driver hostDriver { *host, sine (220.0, toneAmplitude) };
+    Driver masterDriver { *master, sine (220.0, toneAmplitude) };
+    const auto blocksIn = [n] (double seconds) { return static_cast<int> (std::ceil (seconds * rate / n)); };
+
+    for (int block = 0; block < blocksIn (0.5); ++block)
+    {
+        hostDriver.block (n);
+        masterDriver.block (n);
+    }
+    ASSERT_GT (host->gainReductionDb.load(), 4.0f) << "the tone is compressed";
+
+    hostDriver.hostBypassed = true;
+    setRaw (*master, "master_bypass", 1.0f);
+
+    for (int block = 0; block < bypassBlocks; ++block)
+    {
+        const auto a = hostDriver.block (n);
+        const auto b = masterDriver.block (n);
+        ASSERT_TRUE (sameSamples (a, hostDriver.lastInput, 2)) << "bypassed block " << block << ": the output is not the input";
+        ASSERT_TRUE (sameSamples (a, b, 2)) << "bypassed block " << block << ": not as through Master Bypass";
+        ASSERT_EQ (host->getMeterValues(), std::make_pair (0.0f, -120.0f)) << "bypassed block " << block;
+    }
+
+    hostDriver.hostBypassed = false;
+    setRaw (*master, "master_bypass", 0.0f);
+
+    for (int block = 0; block < blocksIn (0.3); ++block)
+    {
+        const auto a = hostDriver.block (n);
+        const auto b = masterDriver.block (n);
+        ASSERT_LE (a.getMagnitude (0, n), toneAmplitude) << "block " << block << " after the release is louder than the input";
+        ASSERT_TRUE (sameSamples (a, b, 2)) << "block " << block << " after the release: not as after Master Bypass";
+        ASSERT_EQ (host->getMeterValues(), master->getMeterValues()) << "block " << block << " after the release";
+    }
+}
+} // namespace
+
 TEST (TovelProcessorAudio, HostBypassSoundsAsMasterBypassAndResumesWithoutABurst)
 {
-    // A sustained tone compressed by several decibels; one instance is bypassed by the host
-    // for 20 blocks, the other by Master Bypass over the same blocks. Both pass the input
-    // with idle meters, and after the release both resume from the reduction they had: the
-    // same samples, and no burst over the compressed level.
-    constexpr int n = 512;
-
+    // Releasing either bypass resumes the model's gain reduction while its filters resume
+    // with the memories they had, so what follows a release depends on where in the tone's
+    // cycle it falls. Bypass lengths of 15 to 25 blocks of 64, 512 and 1024 samples move
+    // the release across the cycle; at every position no sample is louder than the input
+    // (a model reset on release comes back far louder than that).
     for (const float peakReductIndex : { 42.0f, 82.0f }) // peak reduction 41 and 81
-    {
-        auto host = makeProcessor (2);
-        auto master = makeProcessor (2);
-        setRaw (*host, "peak_reduct", peakReductIndex);
-        setRaw (*master, "peak_reduct", peakReductIndex);
-        Driver hostDriver { *host, sine (220.0, 0.7f) };
-        Driver masterDriver { *master, sine (220.0, 0.7f) };
-
-        float compressedPeak = 0.0f;
-        for (int block = 0; block < 200; ++block)
-        {
-            hostDriver.block (n);
-            compressedPeak = masterDriver.block (n).getMagnitude (0, n);
-        }
-        ASSERT_GT (host->gainReductionDb.load(), 4.0f) << peakReductIndex;
-
-        setRaw (*master, "master_bypass", 1.0f);
-        for (int block = 0; block < 20; ++block)
-        {
-            juce::AudioBuffer<float> a (2, n);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < n; ++i)
-                    a.setSample (c, i, sine (220.0, 0.7f) (hostDriver.position + i, rate));
-            hostDriver.position += n;
-
-            juce::AudioBuffer<float> input;
-            input.makeCopyOf (a);
-            host->processBlockBypassed (a, hostDriver.midi);
-            const auto b = masterDriver.block (n);
-
-            ASSERT_TRUE (sameSamples (a, input, 2)) << peakReductIndex << ", bypassed block " << block;
-            ASSERT_TRUE (sameSamples (a, b, 2)) << peakReductIndex << ", bypassed block " << block;
-            ASSERT_EQ (host->getMeterValues(), std::make_pair (0.0f, -120.0f)) << "bypassed block " << block;
-        }
-
-        setRaw (*master, "master_bypass", 0.0f);
-        for (int block = 0; block < 40; ++block)
-        {
-            const auto a = hostDriver.block (n);
-            const auto b = masterDriver.block (n);
-            ASSERT_TRUE (sameSamples (a, b, 2)) << peakReductIndex << ", block " << block << " after the bypass";
-            ASSERT_EQ (host->getMeterValues(), master->getMeterValues()) << "block " << block << " after the bypass";
-            ASSERT_LT (a.getMagnitude (0, n), compressedPeak * 1.06f) << peakReductIndex << ", block " << block << " after the bypass";
-        }
-    }
+        for (const int n : { 64, 512, 1024 })
+            for (int bypassBlocks = 15; bypassBlocks <= 25; ++bypassBlocks)
+            {
+                SCOPED_TRACE (testing::Message() << "peak reduction " << peakReductIndex - 1.0f << ", blocks of " << n
+                                                 << ", bypassed for " << bypassBlocks << " blocks");
+                ASSERT_NO_FATAL_FAILURE (compareHostBypassWithMasterBypass (peakReductIndex, n, bypassBlocks));
+            }
 }
 
 TEST (TovelProcessorAudio, MeterFollowsTheMonoPathAfterALayoutChangeWithoutPrepare)

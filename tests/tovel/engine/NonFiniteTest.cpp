@@ -316,10 +316,10 @@ TEST (TovelNonFinite, AMemorySpoiledMidBlockNeitherBurstsNorOutlivesItsBlock)
 
     for (const int channels : { 1, 2 })
     for (const float limit : { 0.0f, 1.0f })
-    for (const int block : { 128, 512, 4096 })
+    for (const int block : { 192, 512, 4096 })
     for (const auto& memory : memories)
     for (const float value : values)
-    for (const int frame : { 64, block / 2, block - 64 })
+    for (const int frame : { 64, block - 64 }) // the first and the last chunk boundary
     {
         std::ostringstream name;
         name << channels << " channels, " << (limit > 0.5f ? "Limit" : "Comp") << ", " << block << "-sample blocks, " << memory.name

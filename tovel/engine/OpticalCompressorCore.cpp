@@ -110,17 +110,18 @@ namespace
 {
 // Sums of the floating-point memories, which are finite exactly when every memory is
 // (infinities of both signs add up to NaN). Flags, counters and the noise generator's
-// state are integers and cannot go astray.
+// state are integers and cannot go astray. The terms are added in pairs, so that the
+// additions do not wait on each other.
 float cellSum (const OpticalCellState& c) noexcept
 {
-    return c.gainReduction + c.fastFollower + c.slowFollower + c.attackMemory + c.releaseMemory + c.releaseStartMemory
-         + c.releaseStartGain + c.releaseElapsed + c.releaseCoefficient;
+    return ((c.gainReduction + c.fastFollower) + (c.slowFollower + c.attackMemory))
+         + ((c.releaseMemory + c.releaseStartMemory) + (c.releaseStartGain + c.releaseElapsed)) + c.releaseCoefficient;
 }
 
 float detectorSum (const ChannelState& s) noexcept
 {
-    return s.detectorPower + s.detectorLow12 + s.detectorLow80 + s.detectorLfPower + s.detectorLow4k + s.detectorHf4kPower
-         + s.detectorHf1k6Power + s.detectorLow1k6;
+    return ((s.detectorPower + s.detectorLow12) + (s.detectorLow80 + s.detectorLfPower))
+         + ((s.detectorLow4k + s.detectorHf4kPower) + (s.detectorHf1k6Power + s.detectorLow1k6));
 }
 
 // Applies f to every floating-point memory of a channel besides its cell and its detector,
@@ -150,24 +151,20 @@ void forEachDetectorMemory (ChannelState& s, const ChannelState& atStart, F&& f)
 
 float colourationSum (const ChannelState& s) noexcept
 {
-    float sum = 0.0f;
-    forEachColourationMemory (s, s, [&sum] (float memory, float) { sum += memory; });
-    return sum;
+    float sums[4] = {};
+    int k = 0;
+    forEachColourationMemory (s, s, [&sums, &k] (float memory, float) { sums[k++ % 4] += memory; });
+    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
 }
 
 float channelSum (const ChannelState& s) noexcept
 {
-    return cellSum (s.cell) + detectorSum (s) + colourationSum (s);
+    return (cellSum (s.cell) + detectorSum (s)) + colourationSum (s);
 }
 
 float modelSum (const OpticalCompressorCore& core) noexcept
 {
-    float sum = cellSum (core.linkedCell);
-
-    for (const auto& channel : core.channels)
-        sum += channelSum (channel);
-
-    return sum;
+    return cellSum (core.linkedCell) + (channelSum (core.channels[0]) + channelSum (core.channels[1]));
 }
 
 // The gain reduction the rest of a block holds once a chunk has spoiled the detector or
@@ -198,8 +195,16 @@ struct ReductionGuard
 
 bool OpticalCompressorCore::restoreFiniteState() noexcept
 {
+    // A sound model is where the next block's mending would go back to.
     if (std::isfinite (modelSum (*this)))
+    {
+        linkedCellAtBlockStart = linkedCell;
+
+        for (int c = 0; c < maxChannels; ++c)
+            channelsAtBlockStart[c] = channels[c];
+
         return false;
+    }
 
     // A memory that is not finite goes back to its value when the block began; one that is
     // finite still follows the signal and stays. The cell goes back as a whole, and so do
@@ -262,16 +267,6 @@ double OpticalCompressorCore::processCoreBlock (float* const* channelData, int b
 {
     const int count = std::min (numChannels, std::max (bufferChannels, 0));
     const int n = std::max (numSamples, 0);
-
-    // Where restoreFiniteState returns the model to; it is finite here unless the block
-    // before went unmended.
-    if (std::isfinite (modelSum (*this)))
-    {
-        linkedCellAtBlockStart = linkedCell;
-
-        for (int c = 0; c < maxChannels; ++c)
-            channelsAtBlockStart[c] = channels[c];
-    }
 
     rebuildTransferTableIfNeeded (std::clamp (controls.peakReduction, 0.0f, 100.0f), controls.limitMode);
 

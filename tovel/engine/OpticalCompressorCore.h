@@ -31,11 +31,13 @@ public:
     // Every cell, filter and envelope back to rest; tables, coefficients and caches stay.
     void resetCore() noexcept;
 
-    // Mends a block that left any memory not finite; returns whether it did. Every channel
-    // (its cell, detector and colouration memories) and the linked cell go back to where
-    // they stood when the last block began: never to rest, whose unity gain would be a
-    // burst under heavy reduction, and never in part, which would leave filters and the
-    // cell out of step. A sum over the state when there is nothing to mend.
+    // Called after every block: mends a block that left any memory not finite, and returns
+    // whether it did. A memory of a channel's detector or colouration that is not finite
+    // goes back to its value when the block began (the sound one after the block before),
+    // never to rest; a cell goes back as a whole, and so does any cell a spoiled detector
+    // fed, since unity gain would be a burst under heavy reduction. A model that is sound
+    // is kept as the point the next block would go back to: a sum over the state and a
+    // copy of it.
     bool restoreFiniteState() noexcept;
 
     // Processes min(numChannels, bufferChannels) channels in place and returns the sum of
@@ -53,7 +55,8 @@ public:
     ChannelState channels[maxChannels];
     OpticalCellState linkedCell;
 
-    // The model as the last block found it, which restoreFiniteState returns it to.
+    // The model as the last block found it, which restoreFiniteState returns it to; kept
+    // by restoreFiniteState after a sound block.
     OpticalCellState linkedCellAtBlockStart;
     ChannelState channelsAtBlockStart[maxChannels];
 

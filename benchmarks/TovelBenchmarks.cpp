@@ -2,6 +2,8 @@
 
 #include "PluginBenchmarkRig.h"
 
+#include "NonFiniteInput.h"
+
 #include "engine/CoreKernels.h"
 #include "engine/TovelAudioProcessor.h"
 #include "engine/TovelParameters.h"
@@ -83,18 +85,20 @@ std::vector<Regime> tovelRegimes()
     return regimes;
 }
 
-// Every regime once per kernel set this CPU runs, as "tovel.<set>/..."; the report names
-// the set a host gets.
+// Every regime with one kernel set, as "tovel.<set>/...": the set of the scan for samples
+// that are not finite, which every block runs before the core and which picks its own set
+// when the code loads (BRASK_KERNELS=baseline gives the baseline one). So each row times
+// one set throughout, and run-benchmarks.sh runs this program once more with
+// BRASK_KERNELS=baseline for the baseline rows. The report names the set a host gets.
 const bool registered = []
 {
     using namespace tovel::kernels;
     benchmark::AddCustomContext ("tovel_kernels", preferredKernels().name);
 
-    for (const auto variant : { KernelVariant::avx2, KernelVariant::baseline })
+    const auto variant = brask::nonfinite::activeScan() == &brask::nonfinite::avx2::scan ? KernelVariant::avx2
+                                                                                         : KernelVariant::baseline;
+    if (variantSupported (variant))
     {
-        if (! variantSupported (variant))
-            continue;
-
         const std::string name = kernelSet (variant).name;
         brask::bench::registerRegimes ("tovel." + name, tovelRegimes(),
                                        brask::bench::withKernels (name, [] { return std::make_unique<TovelAudioProcessor>(); }));

@@ -2,9 +2,12 @@
 # Builds the benchmark suite (Release, in build/bench), runs the plug-in benchmarks and the
 # juce::dsp references in alternating rounds, keeps each benchmark's fastest round, and
 # prints the cost per frame with the ratios Tovel / juce::dsp::Compressor and
-# Pelmar / juce::dsp::NoiseGate for every rate, block size and channel count. A plug-in
-# with kernels for several instruction sets is timed with each set the CPU runs
-# ("tovel.avx2", "tovel.baseline"); the report first names the set a host would get.
+# Pelmar / juce::dsp::NoiseGate for every rate, block size and channel count. Each plug-in
+# is timed with each kernel set the CPU runs ("tovel.avx2", "tovel.baseline"): the scan
+# for samples that are not finite, which both run over every block, picks its set when
+# the code loads, so each set is timed in a process of its own (the baseline set's with
+# BRASK_KERNELS=baseline), whose scan is of the same set. The report first names the set a
+# host would get.
 # The scan both plug-ins run over their input for samples that are not finite is timed
 # alone ("scan.<set>/input" for the main channels, ".../input-and-sidechain" with a
 # sidechain of as many channels); its "ref" is the cheapest Pelmar regime of the same set
@@ -48,13 +51,15 @@ for ((round = 1; round <= rounds; ++round)); do
     for exe in "${executables[@]}"; do
         "$exe" --benchmark_format=csv --benchmark_min_time=0.2 "$@" 2>> "$context" >> "$results"
     done
-    # Pelmar and the scan pick their kernels when they load: once more with the baseline set.
-    BRASK_KERNELS=baseline "$build/benchmarks/pelmar_benchmarks" --benchmark_format=csv --benchmark_min_time=0.2 "$@" \
-        2> /dev/null >> "$results"
+    # The plug-ins' rows and the scan's time the set the scan picks when the code loads:
+    # once more with the baseline set.
+    for exe in "$build/benchmarks/tovel_benchmarks" "$build/benchmarks/pelmar_benchmarks"; do
+        BRASK_KERNELS=baseline "$exe" --benchmark_format=csv --benchmark_min_time=0.2 "$@" 2> /dev/null >> "$results"
+    done
 done
 
-# The kernel sets a host would get on this CPU (each plug-in benchmark also runs the others
-# it has, named "<plugin>.<set>").
+# The kernel sets a host would get on this CPU (the rows name the set each timed,
+# "<plugin>.<set>").
 for plugin in tovel pelmar; do
     chosen="$(sed -n "s/^${plugin}_kernels: *//p" "$context" | head -n 1)"
     [[ -n "$chosen" ]] && echo "$plugin kernels chosen on this CPU: $chosen"

@@ -4,6 +4,7 @@
 #include "engine/PelmarParameters.h"
 #include "engine/SidechainFilterBank.h"
 
+#include "AccessibleWindowName.h"
 #include "BraskPluginName.h"
 
 #include <gtest/gtest.h>
@@ -136,12 +137,17 @@ TEST (PelmarDelay, NoDelayBeforeTheFirstPrepareAndLongDelaysAreShortened)
 }
 
 // The JUCE window code both plug-ins share names the plug-in to accessibility clients with
-// the name the plug-in's code sets as it loads.
+// the name the plug-in's code sets as it loads. On Windows the name is read through JUCE's
+// UI Automation provider, so the test fails if that library stops reading the value; JUCE
+// has no accessibility code for Linux, and there only the value itself is checked.
 TEST (PelmarProcessor, NamesItselfToAccessibilityClients)
 {
     NewProjectAudioProcessor processor;
-    EXPECT_STREQ (brask::accessiblePluginName(), "Pelmar Demo");
     EXPECT_EQ (processor.getName(), "Pelmar Demo");
+    EXPECT_STREQ (brask::accessiblePluginName(), "Pelmar Demo");
+   #if JUCE_WINDOWS
+    EXPECT_EQ (brask::testing::accessibleWindowName(), "Pelmar Demo");
+   #endif
 }
 
 TEST (PelmarRouting, BypassPassesTheInputThroughWhateverElseIsSet)

@@ -28,24 +28,30 @@ inline bool sameBits (float a, float b, bool anyNaN = false) noexcept
     return bitsOf (a) == bitsOf (b) || (anyNaN && a != a && b != b);
 }
 
-// Whether a formula's lane matches its single sample. Where products and sums are fused,
-// the compiler may contract a formula's vector form differently from its scalar form, and
-// a lane may round up to a few units in the last place away (with the same sign); the
-// minima, maxima and clamps below contract nothing and are checked to the bit everywhere.
+// How many units in the last place a formula's lane may be from its single sample. The
+// vector and scalar forms of every formula compute the same operations in the same order,
+// and without fused multiply-adds they give the same bits. The AVX2 colouration file
+// contracts products and sums into fused multiply-adds, which the compiler does for each
+// form on its own: all formulas still give the same bits but the low-frequency harmonics,
+// whose vector form GCC 12 (for Linux and for Windows) contracts differently at -O2 and
+// -O3. Over these inputs (random and special values, four and eight lanes) its lanes were
+// at most 8 units away, with the same sign; clang 22 gives the same bits there too.
 #if defined(TOVEL_LANE_CHECKS_FUSED)
-inline constexpr std::int32_t fusedRoundingUlps = 16;
+inline constexpr std::int32_t lowFrequencyHarmonicsUlps = 10;
 #else
-inline constexpr std::int32_t fusedRoundingUlps = 0;
+inline constexpr std::int32_t lowFrequencyHarmonicsUlps = 0;
 #endif
 
-inline bool formulaMatches (float a, float b, bool anyNaN) noexcept
+// The same bits (with `anyNaN` any NaN for a NaN), or two numbers with the same sign at
+// most `ulps` units in the last place apart.
+inline bool formulaMatches (float a, float b, bool anyNaN, std::int32_t ulps) noexcept
 {
     if (sameBits (a, b, anyNaN))
         return true;
 
     const bool sameSign = (bitsOf (a) < 0) == (bitsOf (b) < 0);
     const std::int64_t apart = static_cast<std::int64_t> (bitsOf (a)) - bitsOf (b);
-    return sameSign && a == a && b == b && apart >= -fusedRoundingUlps && apart <= fusedRoundingUlps;
+    return sameSign && a == a && b == b && apart >= -ulps && apart <= ulps;
 }
 
 // Floats in [0, 1) from a fixed seed (xorshift).
@@ -111,9 +117,9 @@ void checkColourationFormulas (const LaneChecks& checks) noexcept
     forRandomInputs<V> (checks, [&] (const BlockCoefficients& b, const float* v, const float* w, const float* y, const float* z)
     {
         const V V_ = loadVector<V> (v), W = loadVector<V> (w), Y = loadVector<V> (y), Z = loadVector<V> (z);
-        const auto check = [&] (const char* what, V out, const auto& scalar)
+        const auto check = [&] (const char* what, V out, const auto& scalar, std::int32_t ulps = 0)
         {
-            expectLanes (checks, what, out, scalar, v, w, [] (float a, float b) { return formulaMatches (a, b, false); });
+            expectLanes (checks, what, out, scalar, v, w, [ulps] (float a, float b) { return formulaMatches (a, b, false, ulps); });
         };
 
         check ("inputSaturation", inputSaturation (W, b), [&] (int k) { return inputSaturation (w[k], b); });
@@ -124,7 +130,7 @@ void checkColourationFormulas (const LaneChecks& checks) noexcept
         check ("tubeLevelMatched", tubeLevelMatched (W, V_, Y), [&] (int k) { return tubeLevelMatched (w[k], v[k], y[k]); });
         check ("outputSaturation", outputSaturation (W * 4.0f, b), [&] (int k) { return outputSaturation (w[k] * 4.0f, b); });
         check ("lowFrequencyHarmonics", lowFrequencyHarmonics (W, Y * 0.02f, V_, b),
-               [&] (int k) { return lowFrequencyHarmonics (w[k], y[k] * 0.02f, v[k], b); });
+               [&] (int k) { return lowFrequencyHarmonics (w[k], y[k] * 0.02f, v[k], b); }, lowFrequencyHarmonicsUlps);
         check ("trebleHarmonic", trebleHarmonic (W, Y * 0.02f, V_, Y, b),
                [&] (int k) { return trebleHarmonic (w[k], y[k] * 0.02f, v[k], y[k], b); });
         check ("slowOscillatorTerm", slowOscillatorTerm (Y * 0.1f, W, V_, Z), [&] (int k) { return slowOscillatorTerm (y[k] * 0.1f, w[k], v[k], z[k]); });
@@ -144,7 +150,7 @@ void checkDetectorFormulas (const LaneChecks& checks) noexcept
         const V V_ = loadVector<V> (v), W = loadVector<V> (w), Y = loadVector<V> (y);
         const auto check = [&] (const char* what, V out, const auto& scalar)
         {
-            expectLanes (checks, what, out, scalar, v, w, [] (float a, float b) { return formulaMatches (a, b, false); });
+            expectLanes (checks, what, out, scalar, v, w, [] (float a, float b) { return sameBits (a, b); });
         };
 
         const auto input = detection::powerInput (W, Y, V_ * 0.1f, Y * 0.2f, V_ * 0.3f, b);
@@ -210,9 +216,9 @@ void checkColourationSpecialValues (const LaneChecks& checks) noexcept
     forSpecialValues<V> ([&] (const float* v, const float* w)
     {
         const V V_ = loadVector<V> (v), W = loadVector<V> (w);
-        const auto check = [&] (const char* what, V out, const auto& scalar)
+        const auto check = [&] (const char* what, V out, const auto& scalar, std::int32_t ulps = 0)
         {
-            expectLanes (checks, what, out, scalar, v, w, [] (float a, float b) { return formulaMatches (a, b, true); });
+            expectLanes (checks, what, out, scalar, v, w, [ulps] (float a, float b) { return formulaMatches (a, b, true, ulps); });
         };
 
         check ("secondHarmonicFactor", secondHarmonicFactor (V_), [&] (int k) { return secondHarmonicFactor (v[k]); });
@@ -221,7 +227,8 @@ void checkColourationSpecialValues (const LaneChecks& checks) noexcept
         check ("toneAmounts top", tone.topLift, [&] (int k) { return toneAmounts (v[k]).topLift; });
         check ("noiseAmount", noiseAmount (V_, W), [&] (int k) { return noiseAmount (v[k], w[k]); });
         check ("tubeLevelMatched", tubeLevelMatched (W, V_, V_), [&] (int k) { return tubeLevelMatched (w[k], v[k], v[k]); });
-        check ("lowFrequencyHarmonics", lowFrequencyHarmonics (W, V_, V_, b), [&] (int k) { return lowFrequencyHarmonics (w[k], v[k], v[k], b); });
+        check ("lowFrequencyHarmonics", lowFrequencyHarmonics (W, V_, V_, b), [&] (int k) { return lowFrequencyHarmonics (w[k], v[k], v[k], b); },
+               lowFrequencyHarmonicsUlps);
     });
 }
 } // namespace tovel::testing::TOVEL_KERNEL_ISA

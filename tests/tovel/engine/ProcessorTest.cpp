@@ -4,6 +4,7 @@
 #include "engine/TovelAudioProcessor.h"
 #include "engine/TovelParameters.h"
 
+#include "AccessibleWindowName.h"
 #include "BraskPluginName.h"
 
 #include <gtest/gtest.h>
@@ -94,12 +95,17 @@ bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<flo
 } // namespace
 
 // The JUCE window code both plug-ins share names the plug-in to accessibility clients with
-// the name the plug-in's code sets as it loads.
+// the name the plug-in's code sets as it loads. On Windows the name is read through JUCE's
+// UI Automation provider, so the test fails if that library stops reading the value; JUCE
+// has no accessibility code for Linux, and there only the value itself is checked.
 TEST (TovelProcessor, NamesItselfToAccessibilityClients)
 {
     TovelAudioProcessor processor;
-    EXPECT_STREQ (brask::accessiblePluginName(), "Tovel");
     EXPECT_EQ (processor.getName(), "Tovel");
+    EXPECT_STREQ (brask::accessiblePluginName(), "Tovel");
+   #if JUCE_WINDOWS
+    EXPECT_EQ (brask::testing::accessibleWindowName(), "Tovel");
+   #endif
 }
 
 TEST (TovelProcessorAudio, InactiveBlocksPassInputAndIdleTheMeters)

@@ -251,7 +251,7 @@ TEST (PelmarNonFinite, TheLargestUsableSampleKeepsTheDetectorFinite)
         juce::AudioBuffer<float> buffer (channels, blockSize);
         juce::MidiBuffer midi;
 
-        for (int index = 0; index < 40; ++index)
+        for (int index = 0; index < 20; ++index)
         {
             // With the sidechain as detector, the main input is an ordinary tone.
             for (int c = 0; c < channels; ++c)

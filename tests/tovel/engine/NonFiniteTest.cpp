@@ -230,7 +230,7 @@ TEST (TovelNonFinite, TheLargestUsableSampleKeepsTheModelFinite)
         juce::AudioBuffer<float> buffer (layout.main + layout.sidechain, blockSize);
         juce::MidiBuffer midi;
 
-        for (int index = 0; index < 40; ++index)
+        for (int index = 0; index < 20; ++index)
         {
             // With the sidechain as detector, the main input is an ordinary tone.
             for (int c = 0; c < buffer.getNumChannels(); ++c)

@@ -118,14 +118,18 @@ float cellSum (const OpticalCellState& c) noexcept
          + ((c.releaseMemory + c.releaseStartMemory) + (c.releaseStartGain + c.releaseElapsed)) + c.releaseCoefficient;
 }
 
-float detectorSum (const ChannelState& s) noexcept
+// Applies f to every floating-point memory of a channel's detector, together with the same
+// memory when the block began.
+template <typename State, typename F>
+void forEachDetectorMemory (State& s, const ChannelState& atStart, F&& f) noexcept
 {
-    return ((s.detectorPower + s.detectorLow12) + (s.detectorLow80 + s.detectorLfPower))
-         + ((s.detectorLow4k + s.detectorHf4kPower) + (s.detectorHf1k6Power + s.detectorLow1k6));
+#define TOVEL_MEMORY(name) f (s.name, atStart.name);
+    TOVEL_MEMORY (detectorPower) TOVEL_MEMORY (detectorLow12) TOVEL_MEMORY (detectorLow80) TOVEL_MEMORY (detectorLfPower)
+    TOVEL_MEMORY (detectorLow4k) TOVEL_MEMORY (detectorHf4kPower) TOVEL_MEMORY (detectorHf1k6Power) TOVEL_MEMORY (detectorLow1k6)
+#undef TOVEL_MEMORY
 }
 
-// Applies f to every floating-point memory of a channel besides its cell and its detector,
-// together with the same memory when the block began.
+// Likewise for every floating-point memory besides the cell and the detector.
 template <typename State, typename F>
 void forEachColourationMemory (State& s, const ChannelState& atStart, F&& f) noexcept
 {
@@ -140,21 +144,24 @@ void forEachColourationMemory (State& s, const ChannelState& atStart, F&& f) noe
 #undef TOVEL_MEMORY
 }
 
-template <typename F>
-void forEachDetectorMemory (ChannelState& s, const ChannelState& atStart, F&& f) noexcept
+// The sum of the memories a forEach... function visits, in four independent chains.
+template <typename ForEach>
+float sumOf (const ChannelState& s, ForEach forEach) noexcept
 {
-#define TOVEL_MEMORY(name) f (s.name, atStart.name);
-    TOVEL_MEMORY (detectorPower) TOVEL_MEMORY (detectorLow12) TOVEL_MEMORY (detectorLow80) TOVEL_MEMORY (detectorLfPower)
-    TOVEL_MEMORY (detectorLow4k) TOVEL_MEMORY (detectorHf4kPower) TOVEL_MEMORY (detectorHf1k6Power) TOVEL_MEMORY (detectorLow1k6)
-#undef TOVEL_MEMORY
+    float sums[4] = {};
+    int k = 0;
+    forEach (s, s, [&sums, &k] (float memory, float) { sums[k++ % 4] += memory; });
+    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+}
+
+float detectorSum (const ChannelState& s) noexcept
+{
+    return sumOf (s, [] (const ChannelState& state, const ChannelState& atStart, auto&& f) { forEachDetectorMemory (state, atStart, f); });
 }
 
 float colourationSum (const ChannelState& s) noexcept
 {
-    float sums[4] = {};
-    int k = 0;
-    forEachColourationMemory (s, s, [&sums, &k] (float memory, float) { sums[k++ % 4] += memory; });
-    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    return sumOf (s, [] (const ChannelState& state, const ChannelState& atStart, auto&& f) { forEachColourationMemory (state, atStart, f); });
 }
 
 float channelSum (const ChannelState& s) noexcept

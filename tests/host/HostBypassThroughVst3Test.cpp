@@ -5,6 +5,7 @@
 #include "HostedEditorWindow.h"
 #include "HostedPlugin.h"
 #include "PluginsUnderTest.h"
+#include "support/BypassRelease.h"
 
 #include <gtest/gtest.h>
 
@@ -88,16 +89,17 @@ TEST (HostBypassThroughVst3, PelmarReleasedPlaysNoAudioFromBeforeTheBypass)
 
 namespace
 {
-enum { tovelPeakReduct = 0, tovelMasterBypass = 7 };
-constexpr float toneAmplitude = 0.7f;
+enum { tovelPeakReduct = 0, tovelGain = 1, tovelMasterBypass = 7 };
 constexpr int longestBlock = 1024;
 
-// Starts both Tovel instances from rest and compresses a 0.7 sine in blocks of n samples for
-// half a second, then bypasses one by the host's bypass and the other by its Master Bypass
-// for the same bypassBlocks blocks, releases both and follows them for 300 ms. In every
-// block both give the same samples; while bypassed the output is the input, and after the
-// release no sample is louder than the input's peak.
-void compareHostBypassWithMasterBypass (juce::AudioPluginInstance& host, juce::AudioPluginInstance& master, int n, int bypassBlocks)
+// Starts both Tovel instances from rest and compresses a 0.7 sine in blocks of n samples
+// for half a second. Then, for every bypass length from 15 to 25 blocks, bypasses one by
+// the host's bypass and the other by its Master Bypass for that many blocks, releases both
+// and follows them for 150 ms, whose last 100 ms are the compressed stretch before the
+// next bypass. In every block both give the same samples; while bypassed the output is the
+// input, and after a release the samples stay within the bounds of BypassRelease.h over
+// the compressed peak before the bypass.
+void compareHostBypassWithMasterBypass (juce::AudioPluginInstance& host, juce::AudioPluginInstance& master, int n)
 {
     for (auto* instance : { &host, &master })
     {
@@ -109,7 +111,7 @@ void compareHostBypassWithMasterBypass (juce::AudioPluginInstance& host, juce::A
     auto* masterBypass = master.getParameters()[tovelMasterBypass];
     juce::AudioBuffer<float> a (2, n), b (2, n), input;
     juce::MidiBuffer midi;
-    SineSource toneA { toneAmplitude }, toneB { toneAmplitude };
+    SineSource toneA { 0.7f }, toneB { 0.7f };
     const auto blocksIn = [n] (double seconds) { return static_cast<int> (std::ceil (seconds * rate / n)); };
 
     enum class Stage { compressing, bypassed, released };
@@ -121,9 +123,6 @@ void compareHostBypassWithMasterBypass (juce::AudioPluginInstance& host, juce::A
         master.processBlock (b, midi);
 
         const char* when = stage == Stage::compressing ? "compressing" : stage == Stage::bypassed ? "bypassed" : "released";
-
-        if (stage == Stage::released)
-            ASSERT_LE (a.getMagnitude (0, n), toneAmplitude) << "block " << block << " after the release is louder than the input";
 
         for (int c = 0; c < 2; ++c)
         {
@@ -141,22 +140,41 @@ void compareHostBypassWithMasterBypass (juce::AudioPluginInstance& host, juce::A
         }
     };
 
-    for (int block = 0; block < blocksIn (0.5); ++block)
+    // The loudest sample of the last 100 ms before each bypass.
+    float compressedPeak = 0.0f;
+    const auto keepCompressedPeak = [&] (int block, int end) {
+        if (block >= end - blocksIn (0.1))
+            compressedPeak = std::max ({ compressedPeak, a.getMagnitude (0, 0, n), a.getMagnitude (1, 0, n) });
+    };
+
+    for (int block = 0, end = blocksIn (0.5); block < end; ++block)
+    {
         ASSERT_NO_FATAL_FAILURE (step (Stage::compressing, block));
+        keepCompressedPeak (block, end);
+    }
 
-    ASSERT_LT (a.getMagnitude (0, n), toneAmplitude * 0.6f) << "the tone is compressed";
+    for (int bypassBlocks = 15; bypassBlocks <= 25; ++bypassBlocks)
+    {
+        SCOPED_TRACE (testing::Message() << "bypassed for " << bypassBlocks << " blocks");
+        bypass->setValue (1.0f);
+        masterBypass->setValue (1.0f);
 
-    bypass->setValue (1.0f);
-    masterBypass->setValue (1.0f);
+        for (int block = 0; block < bypassBlocks; ++block)
+            ASSERT_NO_FATAL_FAILURE (step (Stage::bypassed, block));
 
-    for (int block = 0; block < bypassBlocks; ++block)
-        ASSERT_NO_FATAL_FAILURE (step (Stage::bypassed, block));
+        bypass->setValue (0.0f);
+        masterBypass->setValue (0.0f);
 
-    bypass->setValue (0.0f);
-    masterBypass->setValue (0.0f);
+        brask::testing::ReleaseFollower follower (rate, compressedPeak);
+        compressedPeak = 0.0f;
 
-    for (int block = 0; block < blocksIn (0.3); ++block)
-        ASSERT_NO_FATAL_FAILURE (step (Stage::released, block));
+        for (int block = 0, end = blocksIn (0.15); block < end; ++block)
+        {
+            ASSERT_NO_FATAL_FAILURE (step (Stage::released, block));
+            ASSERT_TRUE (follower.check (a, 2)) << "block " << block << " after the release";
+            keepCompressedPeak (block, end);
+        }
+    }
 }
 } // namespace
 
@@ -164,29 +182,34 @@ TEST (HostBypassThroughVst3, TovelSoundsAsMasterBypassAndResumesWithoutABurst)
 {
     // Releasing either bypass resumes the model's gain reduction while its filters resume
     // with the memories they had, so what follows a release depends on where in the tone's
-    // cycle it falls. Bypass lengths of 15 to 25 blocks of 64, 512 and 1024 samples move
-    // the release across the cycle; at every position no sample is louder than the input
-    // (a model reset on release comes back far louder than that).
+    // cycle the bypass began and ended. Bypass lengths of 15 to 25 blocks of 64, 512 and
+    // 1024 samples move both across the cycle, at light to heavy reduction and low to high
+    // make-up gain. A model reset on release, or a cell reset alone, comes back louder than
+    // the bounds.
     auto host = load ("Tovel", longestBlock);
     auto master = load ("Tovel", longestBlock);
     ASSERT_NE (host, nullptr);
     ASSERT_NE (master, nullptr);
     ASSERT_NE (host->getBypassParameter(), nullptr);
     ASSERT_EQ (master->getParameters()[tovelMasterBypass]->getName (64), "Master Bypass");
+    ASSERT_EQ (master->getParameters()[tovelGain]->getName (64), "Gain");
 
-    for (const int peakReductIndex : { 42, 82 }) // peak reduction 41 and 81
-    {
-        for (auto* instance : { host.get(), master.get() })
-            instance->getParameters()[tovelPeakReduct]->setValue (static_cast<float> (peakReductIndex) / 102.0f);
-
-        for (const int n : { 64, 512, 1024 })
-            for (int bypassBlocks = 15; bypassBlocks <= 25; ++bypassBlocks)
+    // Choice values are indices, one above the number shown, of 103 steps.
+    for (const int peakReduction : { 31, 41, 61, 81 })
+        for (const int gain : { 35, 50, 70 })
+        {
+            for (auto* instance : { host.get(), master.get() })
             {
-                SCOPED_TRACE (testing::Message() << "peak reduction " << peakReductIndex - 1 << ", blocks of " << n
-                                                 << ", bypassed for " << bypassBlocks << " blocks");
-                ASSERT_NO_FATAL_FAILURE (compareHostBypassWithMasterBypass (*host, *master, n, bypassBlocks));
+                instance->getParameters()[tovelPeakReduct]->setValue (static_cast<float> (peakReduction + 1) / 102.0f);
+                instance->getParameters()[tovelGain]->setValue (static_cast<float> (gain + 1) / 102.0f);
             }
-    }
+
+            for (const int n : { 64, 512, 1024 })
+            {
+                SCOPED_TRACE (testing::Message() << "peak reduction " << peakReduction << ", gain " << gain << ", blocks of " << n);
+                ASSERT_NO_FATAL_FAILURE (compareHostBypassWithMasterBypass (*host, *master, n));
+            }
+        }
 
     host->releaseResources();
     master->releaseResources();

@@ -6,10 +6,13 @@
 
 #include "AccessibleWindowName.h"
 #include "BraskPluginName.h"
+#include "support/BypassRelease.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 using namespace tovel::testing;
@@ -327,52 +330,82 @@ TEST (TovelProcessorAudio, MonoMainBusHearsSidechainChannelZero)
 
 namespace
 {
-constexpr float toneAmplitude = 0.7f;
+using brask::testing::ReleaseFollower;
+using brask::testing::numReleaseWindows;
+using brask::testing::releaseWindows;
 
-// Compresses a 0.7 sine at 220 Hz in blocks of n samples with two instances for half a
-// second, bypasses one by the host's bypass and the other by Master Bypass for the same
-// bypassBlocks blocks, releases both and follows them for 300 ms. In every block both give
-// the same samples; while bypassed the output is the input and the meters are idle; after
-// the release both give the same meters and no sample is louder than the input's peak.
-void compareHostBypassWithMasterBypass (float peakReductIndex, int n, int bypassBlocks)
+// Two instances compress a 0.7 sine in blocks of n samples for half a second. Then, for
+// every bypass length from 15 to 25 blocks, one is bypassed by the host's bypass and the
+// other by Master Bypass for that many blocks, and both are released and followed for
+// 150 ms, whose last 100 ms are the compressed stretch before the next bypass. In every
+// block both give the same samples; while bypassed the output is the input and the meters
+// are idle; after a release both give the same meters, and the samples stay within the
+// bounds of BypassRelease.h over the compressed peak before the bypass.
+void compareHostBypassWithMasterBypass (double frequency, float peakReductIndex, float gainIndex, int n, float (&loudestDb)[numReleaseWindows])
 {
     auto host = makeProcessor (2, 0, n);
     auto master = makeProcessor (2, 0, n);
-    setRaw (*host, "peak_reduct", peakReductIndex);
-    setRaw (*master, "peak_reduct", peakReductIndex);
-    Driver hostDriver { *host, sine (220.0, toneAmplitude) };
-    Driver masterDriver { *master, sine (220.0, toneAmplitude) };
+
+    for (auto* p : { host.get(), master.get() })
+    {
+        setRaw (*p, "peak_reduct", peakReductIndex);
+        setRaw (*p, "gain", gainIndex);
+    }
+
+    Driver hostDriver { *host, sine (frequency, 0.7f) };
+    Driver masterDriver { *master, sine (frequency, 0.7f) };
     const auto blocksIn = [n] (double seconds) { return static_cast<int> (std::ceil (seconds * rate / n)); };
+    const auto peakOf = [n] (const juce::AudioBuffer<float>& b) { return std::max (b.getMagnitude (0, 0, n), b.getMagnitude (1, 0, n)); };
 
-    for (int block = 0; block < blocksIn (0.5); ++block)
+    // The loudest sample of the last 100 ms before each bypass.
+    float compressedPeak = 0.0f;
+
+    for (int block = 0, end = blocksIn (0.5); block < end; ++block)
     {
-        hostDriver.block (n);
+        const auto a = hostDriver.block (n);
         masterDriver.block (n);
-    }
-    ASSERT_GT (host->gainReductionDb.load(), 4.0f) << "the tone is compressed";
 
-    hostDriver.hostBypassed = true;
-    setRaw (*master, "master_bypass", 1.0f);
-
-    for (int block = 0; block < bypassBlocks; ++block)
-    {
-        const auto a = hostDriver.block (n);
-        const auto b = masterDriver.block (n);
-        ASSERT_TRUE (sameSamples (a, hostDriver.lastInput, 2)) << "bypassed block " << block << ": the output is not the input";
-        ASSERT_TRUE (sameSamples (a, b, 2)) << "bypassed block " << block << ": not as through Master Bypass";
-        ASSERT_EQ (host->getMeterValues(), std::make_pair (0.0f, -120.0f)) << "bypassed block " << block;
+        if (block >= end - blocksIn (0.1))
+            compressedPeak = std::max (compressedPeak, peakOf (a));
     }
 
-    hostDriver.hostBypassed = false;
-    setRaw (*master, "master_bypass", 0.0f);
-
-    for (int block = 0; block < blocksIn (0.3); ++block)
+    for (int bypassBlocks = 15; bypassBlocks <= 25; ++bypassBlocks)
     {
-        const auto a = hostDriver.block (n);
-        const auto b = masterDriver.block (n);
-        ASSERT_LE (a.getMagnitude (0, n), toneAmplitude) << "block " << block << " after the release is louder than the input";
-        ASSERT_TRUE (sameSamples (a, b, 2)) << "block " << block << " after the release: not as after Master Bypass";
-        ASSERT_EQ (host->getMeterValues(), master->getMeterValues()) << "block " << block << " after the release";
+        SCOPED_TRACE (testing::Message() << "bypassed for " << bypassBlocks << " blocks");
+        ASSERT_GT (host->gainReductionDb.load(), 3.0f) << "the tone is compressed";
+
+        hostDriver.hostBypassed = true;
+        setRaw (*master, "master_bypass", 1.0f);
+
+        for (int block = 0; block < bypassBlocks; ++block)
+        {
+            const auto a = hostDriver.block (n);
+            const auto b = masterDriver.block (n);
+            ASSERT_TRUE (sameSamples (a, hostDriver.lastInput, 2)) << "bypassed block " << block << ": the output is not the input";
+            ASSERT_TRUE (sameSamples (a, b, 2)) << "bypassed block " << block << ": not as through Master Bypass";
+            ASSERT_EQ (host->getMeterValues(), std::make_pair (0.0f, -120.0f)) << "bypassed block " << block;
+        }
+
+        hostDriver.hostBypassed = false;
+        setRaw (*master, "master_bypass", 0.0f);
+
+        ReleaseFollower follower (rate, compressedPeak);
+        compressedPeak = 0.0f;
+
+        for (int block = 0, end = blocksIn (0.15); block < end; ++block)
+        {
+            const auto a = hostDriver.block (n);
+            const auto b = masterDriver.block (n);
+            ASSERT_TRUE (sameSamples (a, b, 2)) << "block " << block << " after the release: not as after Master Bypass";
+            ASSERT_EQ (host->getMeterValues(), master->getMeterValues()) << "block " << block << " after the release";
+            ASSERT_TRUE (follower.check (a, 2));
+
+            if (block >= end - blocksIn (0.1))
+                compressedPeak = std::max (compressedPeak, peakOf (a));
+        }
+
+        for (int w = 0; w < numReleaseWindows; ++w)
+            loudestDb[w] = std::max (loudestDb[w], follower.loudestDb[w]);
     }
 }
 } // namespace
@@ -381,17 +414,28 @@ TEST (TovelProcessorAudio, HostBypassSoundsAsMasterBypassAndResumesWithoutABurst
 {
     // Releasing either bypass resumes the model's gain reduction while its filters resume
     // with the memories they had, so what follows a release depends on where in the tone's
-    // cycle it falls. Bypass lengths of 15 to 25 blocks of 64, 512 and 1024 samples move
-    // the release across the cycle; at every position no sample is louder than the input
-    // (a model reset on release comes back far louder than that).
-    for (const float peakReductIndex : { 42.0f, 82.0f }) // peak reduction 41 and 81
-        for (const int n : { 64, 512, 1024 })
-            for (int bypassBlocks = 15; bypassBlocks <= 25; ++bypassBlocks)
-            {
-                SCOPED_TRACE (testing::Message() << "peak reduction " << peakReductIndex - 1.0f << ", blocks of " << n
-                                                 << ", bypassed for " << bypassBlocks << " blocks");
-                ASSERT_NO_FATAL_FAILURE (compareHostBypassWithMasterBypass (peakReductIndex, n, bypassBlocks));
-            }
+    // cycle the bypass began and ended. Bypass lengths of 15 to 25 blocks move both across
+    // the cycle, at light to heavy reduction and low to high make-up gain: on a 220 Hz tone,
+    // near the loudest first 2 ms, in blocks of 64, 512 and 1024 samples, and on a 110 Hz
+    // tone, near the loudest 18 ms after them, in blocks of 512. A model reset on release,
+    // or a cell reset alone, comes back louder than the bounds.
+    struct Tone { double frequency; std::initializer_list<int> blockSizes; };
+    const Tone tones[] = { { 220.0, { 64, 512, 1024 } }, { 110.0, { 512 } } };
+    float loudestDb[numReleaseWindows] = { -1000.0f, -1000.0f, -1000.0f };
+
+    for (const auto& tone : tones)
+        for (const float peakReduction : { 31.0f, 41.0f, 61.0f, 81.0f })
+            for (const float gain : { 35.0f, 50.0f, 70.0f })
+                for (const int n : tone.blockSizes)
+                {
+                    SCOPED_TRACE (testing::Message() << tone.frequency << " Hz, peak reduction " << peakReduction << ", gain " << gain
+                                                     << ", blocks of " << n);
+                    // Choice values are indices, one above the number shown.
+                    ASSERT_NO_FATAL_FAILURE (compareHostBypassWithMasterBypass (tone.frequency, peakReduction + 1.0f, gain + 1.0f, n, loudestDb));
+                }
+
+    for (int w = 0; w < numReleaseWindows; ++w)
+        std::printf ("loudest after a release, %s: %.2f dB over the compressed peak\n", releaseWindows[w].name, loudestDb[w]);
 }
 
 TEST (TovelProcessorAudio, MeterFollowsTheMonoPathAfterALayoutChangeWithoutPrepare)

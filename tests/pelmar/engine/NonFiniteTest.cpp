@@ -213,7 +213,7 @@ TEST (PelmarNonFinite, BypassedBlocksPassBadSamplesAsSilence)
 TEST (PelmarNonFinite, TheLargestUsableSampleKeepsTheDetectorFinite)
 {
     // Samples just below the bound, in the main input or the sidechain, sustained, at the
-    // highest frequency, as a low tone or as single spikes on a tone, through every mode
+    // highest frequency, as low tones or as single spikes on a tone, through every mode
     // with the filters at their extremes and full output gain: the output and the meters
     // stay finite and nothing needs mending, at any rate.
     struct Mode { const char* name; bool external; bool ducking; bool listen; bool bypass; };
@@ -257,7 +257,7 @@ TEST (PelmarNonFinite, TheLargestUsableSampleKeepsTheDetectorFinite)
             for (int c = 0; c < channels; ++c)
                 for (int i = 0; i < blockSize; ++i)
                     buffer.setSample (c, i, c < 2 && mode.external ? 0.3f * std::sin (0.03f * static_cast<float> (index * blockSize + i))
-                                                                   : signal.sample (index * blockSize + i));
+                                                                   : signal.sample (index * blockSize + i, sampleRate));
 
             p->processBlock (buffer, midi);
 

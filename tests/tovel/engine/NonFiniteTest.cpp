@@ -14,8 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <limits>
 #include <sstream>
+#include <string>
 
 using namespace tovel::testing;
 
@@ -202,28 +205,39 @@ TEST (TovelNonFinite, BypassedBlocksPassBadSamplesAsSilence)
 TEST (TovelNonFinite, TheLargestUsableSampleKeepsTheModelFinite)
 {
     // Samples just below the bound, in the main input or the sidechain, sustained, at the
-    // highest frequency, as a low tone or as single spikes on a tone, through every curve
-    // and emphasis at full make-up gain: the output and the meters stay finite and nothing
-    // needs mending, at any rate and layout.
-    struct Layout { const char* name; int main; int sidechain; };
-    const Layout layouts[] = { { "stereo", 2, 0 }, { "mono", 1, 0 }, { "stereo from the sidechain", 2, 2 }, { "mono from the sidechain", 1, 2 } };
+    // highest frequency, as low tones or as single spikes on a tone, through every curve
+    // and emphasis, and in the main input with a silent sidechain, so that nothing reduces
+    // them: the output and the meters stay finite and nothing needs mending, at any rate and
+    // layout. A loud main input goes through the colouration from no make-up gain to full
+    // (it grows most below Gain 50); the ordinary tone a loud sidechain compresses, at full.
+    struct Layout { const char* name; int main; int sidechain; bool loudMain; };
+    const Layout layouts[] = { { "stereo", 2, 0, true },
+                               { "mono", 1, 0, true },
+                               { "stereo from the sidechain", 2, 2, false },
+                               { "mono from the sidechain", 1, 2, false },
+                               { "stereo with a silent sidechain", 2, 2, true } };
+
+    float loudest = 0.0f;
+    std::string loudestName;
 
     for (const double sampleRate : { 22050.0, 48000.0, 192000.0 })
     for (const auto& layout : layouts)
     for (const float limit : { 0.0f, 1.0f })
     for (const float emphasis : { 0.0f, 100.0f })
     for (int peakReduction = 0; peakReduction <= 100; peakReduction += 20)
+    for (const float gainIndex : { 0.0f, 41.0f, 51.0f, 102.0f }) // "Min", "40", "50", "Max"
     for (const auto& signal : brask::testing::usableExtremes)
+    if (layout.loudMain || gainIndex == 102.0f)
     {
         std::ostringstream name;
         name << sampleRate << " Hz, " << layout.name << ", " << (limit > 0.5f ? "Limit" : "Comp") << ", emphasis " << emphasis
-             << ", peak reduction " << peakReduction << ", " << signal.name;
+             << ", peak reduction " << peakReduction << ", gain index " << gainIndex << ", " << signal.name;
 
         auto p = makeProcessor (layout.main, layout.sidechain);
         setRaw (*p, "comp_limit", limit);
         setRaw (*p, "emphasis", emphasis);
         setRaw (*p, "peak_reduct", static_cast<float> (peakReduction + 1));
-        setRaw (*p, "gain", 102.0f);
+        setRaw (*p, "gain", gainIndex);
         setRaw (*p, "mix", 100.0f);
         p->prepareToPlay (sampleRate, blockSize);
 
@@ -232,12 +246,21 @@ TEST (TovelNonFinite, TheLargestUsableSampleKeepsTheModelFinite)
 
         for (int index = 0; index < 20; ++index)
         {
-            // With the sidechain as detector, the main input is an ordinary tone.
+            // The loud signal goes to the main input or to the sidechain; with the sidechain
+            // as detector the main input is an ordinary tone, and with a loud main input the
+            // sidechain is silent.
             for (int c = 0; c < buffer.getNumChannels(); ++c)
+            {
+                const bool main = c < layout.main;
+
                 for (int i = 0; i < blockSize; ++i)
-                    buffer.setSample (c, i, c < layout.main && layout.sidechain > 0
-                                                ? 0.3f * std::sin (0.03f * static_cast<float> (index * blockSize + i))
-                                                : signal.sample (index * blockSize + i));
+                {
+                    const int position = index * blockSize + i;
+                    buffer.setSample (c, i, main == layout.loudMain ? signal.sample (position, sampleRate)
+                                            : main ? 0.3f * std::sin (0.03f * static_cast<float> (position))
+                                                   : 0.0f);
+                }
+            }
 
             p->processBlock (buffer, midi);
 
@@ -245,17 +268,27 @@ TEST (TovelNonFinite, TheLargestUsableSampleKeepsTheModelFinite)
                 for (int i = 0; i < blockSize; ++i)
                     ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << name.str() << ", block " << index << ", sample " << i;
 
+            for (int c = 0; c < layout.main; ++c)
+                if (buffer.getMagnitude (c, 0, blockSize) > loudest)
+                {
+                    loudest = buffer.getMagnitude (c, 0, blockSize);
+                    loudestName = name.str() + ", block " + std::to_string (index);
+                }
+
             ASSERT_EQ (p->getMendedBlockCount(), 0) << name.str() << ", block " << index;
             ASSERT_TRUE (std::isfinite (p->outputLevelDb.load())) << name.str() << ", block " << index;
             ASSERT_TRUE (std::isfinite (p->gainReductionDb.load())) << name.str() << ", block " << index;
         }
     }
+
+    std::printf ("loudest %g at %s\n", static_cast<double> (loudest), loudestName.c_str());
 }
 
 namespace
 {
 // Where and what the seam spoils: one memory, once, as the chunk that starts at `frame` of
-// block `block` is about to run.
+// block `block` is about to run. It also keeps channel 0 and the linked cell as that block
+// left them, before anything is mended.
 struct Spoil
 {
     float tovel::OpticalCellState::*cellMemory = nullptr;
@@ -263,14 +296,26 @@ struct Spoil
     float value = 0.0f;
     int block = -1;
     int frame = 0;
+    int blockLength = 0;
     int currentBlock = 0;
     bool done = false;
+    tovel::ChannelState channelAtEnd;
+    tovel::OpticalCellState linkedCellAtEnd;
 
     static void seam (tovel::OpticalCompressorCore& core, int nextFrame, void* context) noexcept
     {
         auto& spoil = *static_cast<Spoil*> (context);
 
-        if (spoil.done || spoil.currentBlock != spoil.block || nextFrame != spoil.frame)
+        if (spoil.currentBlock != spoil.block)
+            return;
+
+        if (nextFrame == spoil.blockLength)
+        {
+            spoil.channelAtEnd = core.channels[0];
+            spoil.linkedCellAtEnd = core.linkedCell;
+        }
+
+        if (spoil.done || nextFrame != spoil.frame)
             return;
 
         spoil.done = true;
@@ -286,6 +331,14 @@ struct Spoil
         }
     }
 };
+
+bool sameCell (const tovel::OpticalCellState& a, const tovel::OpticalCellState& b)
+{
+    return a.gainReduction == b.gainReduction && a.fastFollower == b.fastFollower && a.slowFollower == b.slowFollower
+        && a.attackMemory == b.attackMemory && a.releaseMemory == b.releaseMemory && a.releaseStartMemory == b.releaseStartMemory
+        && a.releaseStartGain == b.releaseStartGain && a.releaseElapsed == b.releaseElapsed
+        && a.releaseCoefficient == b.releaseCoefficient && a.releaseActive == b.releaseActive && a.twoStageRelease == b.twoStageRelease;
+}
 } // namespace
 
 TEST (TovelNonFinite, AMemorySpoiledMidBlockNeitherBurstsNorOutlivesItsBlock)
@@ -294,25 +347,40 @@ TEST (TovelNonFinite, AMemorySpoiledMidBlockNeitherBurstsNorOutlivesItsBlock)
     // cell, the detector or the colouration between two chunks of a block, while a
     // sustained tone is compressed. No sample after it may be louder than the compressed
     // level before it (the rest of the block holds the gain reduction it had, and a sample
-    // that went astray is silenced), and the model goes back to where it stood when the
-    // block began, so the reduction of the following blocks stays where it was.
+    // that went astray is silenced). After the block the spoiled memory holds the value it
+    // had when the block began (not its value at rest, which differs from it here), and a
+    // spoiled cell, or the cell a spoiled detector fed, is the cell as the block began; so
+    // the reduction of the following blocks stays where it was.
     constexpr float inf = std::numeric_limits<float>::infinity();
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     const float values[] = { nan, inf, -inf };
     const float margin = juce::Decibels::decibelsToGain (0.5f);
 
-    struct Memory { const char* name; float tovel::OpticalCellState::*cell; float tovel::ChannelState::*channel; };
-    const Memory memories[] = {
-        { "cell gain reduction", &tovel::OpticalCellState::gainReduction, nullptr },
-        { "cell fast follower", &tovel::OpticalCellState::fastFollower, nullptr },
-        { "cell release coefficient", &tovel::OpticalCellState::releaseCoefficient, nullptr },
-        { "detector power", nullptr, &tovel::ChannelState::detectorPower },
-        { "detector low 12 Hz", nullptr, &tovel::ChannelState::detectorLow12 },
-        { "detector treble power", nullptr, &tovel::ChannelState::detectorHf4kPower },
-        { "colouration tone filter", nullptr, &tovel::ChannelState::toneLow2 },
-        { "colouration tube envelope", nullptr, &tovel::ChannelState::tubeEnvelopeWet },
-        { "colouration all-pass", nullptr, &tovel::ChannelState::allpassOutput },
+    // A spoiled cell, or a spoiled detector, sends the cell back as a whole. The tube stage
+    // follows its level only at high gain under more than 5 dB of reduction, so its
+    // envelope is spoiled at Gain 80; the rest at the default gain, 35.
+    struct Memory
+    {
+        const char* name;
+        float tovel::OpticalCellState::*cell;
+        float tovel::ChannelState::*channel;
+        bool cellGoesBack;
+        float gain = 35.0f;
     };
+    const Memory memories[] = {
+        { "cell gain reduction", &tovel::OpticalCellState::gainReduction, nullptr, true },
+        { "cell fast follower", &tovel::OpticalCellState::fastFollower, nullptr, true },
+        { "cell release coefficient", &tovel::OpticalCellState::releaseCoefficient, nullptr, true },
+        { "detector power", nullptr, &tovel::ChannelState::detectorPower, true },
+        { "detector low 12 Hz", nullptr, &tovel::ChannelState::detectorLow12, true },
+        { "detector treble power", nullptr, &tovel::ChannelState::detectorHf4kPower, true },
+        { "colouration tone filter", nullptr, &tovel::ChannelState::toneLow2, false },
+        { "colouration tube envelope", nullptr, &tovel::ChannelState::tubeEnvelopeWet, false, 80.0f },
+        { "colouration all-pass", nullptr, &tovel::ChannelState::allpassOutput, false },
+    };
+
+    // How often each memory was still not finite when its block ended.
+    int wentAstray[std::size (memories)] = {};
 
     for (const int channels : { 1, 2 })
     for (const float limit : { 0.0f, 1.0f })
@@ -328,27 +396,63 @@ TEST (TovelNonFinite, AMemorySpoiledMidBlockNeitherBurstsNorOutlivesItsBlock)
         auto p = makeProcessor (channels, 0, block);
         setRaw (*p, "comp_limit", limit);
         setRaw (*p, "mix", 100.0f);
+        setRaw (*p, "gain", memory.gain + 1.0f); // the choice's index
 
         const int spoiledBlock = static_cast<int> (0.5 * rate) / block;
-        Spoil spoil { memory.cell, memory.channel, value, spoiledBlock, frame };
+        Spoil spoil { memory.cell, memory.channel, value, spoiledBlock, frame, block };
         auto& core = p->getCoreForTesting();
         core.chunkSeam = &Spoil::seam;
         core.chunkSeamContext = &spoil;
 
-        const auto reduction = [&core, channels] {
-            return channels == 2 ? core.linkedCell.gainReduction : core.channels[0].cell.gainReduction;
+        // The cell in use, and the memory the seam spoils in the model as it runs.
+        const auto cell = [&core, channels]() -> tovel::OpticalCellState& {
+            return channels == 2 ? core.linkedCell : core.channels[0].cell;
+        };
+        const auto spoiledMemory = [&] {
+            return memory.cell != nullptr ? cell().*memory.cell : core.channels[0].*memory.channel;
         };
 
         juce::AudioBuffer<float> buffer (channels, block);
         juce::MidiBuffer midi;
         float compressedPeak = 0.0f;
         float reductionBefore = 0.0f;
+        float memoryAtStart = 0.0f;
+        tovel::OpticalCellState cellAtStart;
 
         for (int index = 0; index <= spoiledBlock + static_cast<int> (0.2 * rate) / block + 2; ++index)
         {
             spoil.currentBlock = index;
             fillTone (buffer, index * block);
+
+            if (index == spoiledBlock)
+            {
+                memoryAtStart = spoiledMemory();
+                cellAtStart = cell();
+            }
+
             p->processBlock (buffer, midi);
+
+            if (index == spoiledBlock)
+            {
+                // A memory still not finite when the block ended (before the mending) holds
+                // its value from the start of the block. A cell memory can come back to
+                // finite values within its block by itself, and then there is nothing to mend.
+                const auto& cellAtEnd = channels == 2 ? spoil.linkedCellAtEnd : spoil.channelAtEnd.cell;
+                const float memoryAtEnd = memory.cell != nullptr ? cellAtEnd.*memory.cell : spoil.channelAtEnd.*memory.channel;
+                ASSERT_EQ (p->getMendedBlockCount(), 1) << name.str();
+
+                if (! std::isfinite (memoryAtEnd))
+                {
+                    ++wentAstray[&memory - memories];
+                    EXPECT_EQ (spoiledMemory(), memoryAtStart) << name.str() << ": not the value the block began with";
+
+                    if (memory.channel != nullptr)
+                        ASSERT_NE (memoryAtStart, tovel::ChannelState {}.*memory.channel) << name.str() << ": the value at rest";
+
+                    if (memory.cellGoesBack)
+                        EXPECT_TRUE (sameCell (cell(), cellAtStart)) << name.str() << ": not the cell the block began with";
+                }
+            }
 
             if (index < spoiledBlock)
             {
@@ -356,7 +460,7 @@ TEST (TovelNonFinite, AMemorySpoiledMidBlockNeitherBurstsNorOutlivesItsBlock)
                     for (int c = 0; c < channels; ++c)
                         compressedPeak = std::max (compressedPeak, buffer.getMagnitude (c, 0, block));
 
-                reductionBefore = reduction();
+                reductionBefore = cell().gainReduction;
                 continue;
             }
 
@@ -367,11 +471,14 @@ TEST (TovelNonFinite, AMemorySpoiledMidBlockNeitherBurstsNorOutlivesItsBlock)
                     ASSERT_LE (std::abs (buffer.getSample (c, i)), compressedPeak * margin)
                         << name.str() << ", channel " << c << ", sample " << i << " of block " << index - spoiledBlock << " from the spoiled one";
 
-            ASSERT_NEAR (reduction(), reductionBefore, 0.5f) << name.str() << ", block " << index - spoiledBlock << " from the spoiled one";
+            ASSERT_NEAR (cell().gainReduction, reductionBefore, 0.5f) << name.str() << ", block " << index - spoiledBlock << " from the spoiled one";
         }
 
         ASSERT_GT (reductionBefore, 3.0f) << name.str() << ": the tone is compressed";
     }
+
+    for (const auto& memory : memories)
+        EXPECT_GT (wentAstray[&memory - memories], 0) << memory.name << " was never left spoiled, so its mending went unchecked";
 }
 
 TEST (TovelNonFinite, NaNAutomationReadsAsTheLastFiniteValue)

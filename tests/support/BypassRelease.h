@@ -5,7 +5,7 @@
 //
 // Releasing the host's bypass or Master Bypass is a hard switch: the model resumes the gain
 // reduction it had, and the colouration's filters the memories they had, which are out of
-// phase with the tone by then. Measured over every phase of the bypass's start and end, on
+// phase with the tone by then. Measured over 16 phases each of the bypass's start and end, on
 // sustained tones of 30 Hz to 3 kHz at 0.25 to 1.0 of full scale, Peak Reduct 31 to 81 and
 // Gain 20 to 100: the first 2 ms peak at most 4.8 dB over the compressed peak before the
 // bypass, the next 18 ms at most 2.2 dB (tones below about 200 Hz), and from 20 ms on the

@@ -144,24 +144,28 @@ void forEachColourationMemory (State& s, const ChannelState& atStart, F&& f) noe
 #undef TOVEL_MEMORY
 }
 
-// The sum of the memories a forEach... function visits, in four independent chains.
-template <typename ForEach>
-float sumOf (const ChannelState& s, ForEach forEach) noexcept
+// Adds the memories a forEach... function visits in four independent chains.
+struct FourChainSum
 {
     float sums[4] = {};
     int k = 0;
-    forEach (s, s, [&sums, &k] (float memory, float) { sums[k++ % 4] += memory; });
-    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
-}
+
+    void operator() (float memory, float) noexcept { sums[k++ % 4] += memory; }
+    float total() const noexcept { return (sums[0] + sums[1]) + (sums[2] + sums[3]); }
+};
 
 float detectorSum (const ChannelState& s) noexcept
 {
-    return sumOf (s, [] (const ChannelState& state, const ChannelState& atStart, auto&& f) { forEachDetectorMemory (state, atStart, f); });
+    FourChainSum sum;
+    forEachDetectorMemory (s, s, sum);
+    return sum.total();
 }
 
 float colourationSum (const ChannelState& s) noexcept
 {
-    return sumOf (s, [] (const ChannelState& state, const ChannelState& atStart, auto&& f) { forEachColourationMemory (state, atStart, f); });
+    FourChainSum sum;
+    forEachColourationMemory (s, s, sum);
+    return sum.total();
 }
 
 float channelSum (const ChannelState& s) noexcept

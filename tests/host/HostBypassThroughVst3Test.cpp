@@ -144,7 +144,7 @@ void compareHostBypassWithMasterBypass (juce::AudioPluginInstance& host, juce::A
     float compressedPeak = 0.0f;
     const auto keepCompressedPeak = [&] (int block, int end) {
         if (block >= end - blocksIn (0.1))
-            compressedPeak = std::max ({ compressedPeak, a.getMagnitude (0, 0, n), a.getMagnitude (1, 0, n) });
+            compressedPeak = std::max (compressedPeak, a.getMagnitude (0, n));
     };
 
     for (int block = 0, end = blocksIn (0.5); block < end; ++block)

@@ -268,12 +268,15 @@ TEST (TovelNonFinite, TheLargestUsableSampleKeepsTheModelFinite)
                 for (int i = 0; i < blockSize; ++i)
                     ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << name.str() << ", block " << index << ", sample " << i;
 
+            float peak = 0.0f;
             for (int c = 0; c < layout.main; ++c)
-                if (buffer.getMagnitude (c, 0, blockSize) > loudest)
-                {
-                    loudest = buffer.getMagnitude (c, 0, blockSize);
-                    loudestName = name.str() + ", block " + std::to_string (index);
-                }
+                peak = std::max (peak, buffer.getMagnitude (c, 0, blockSize));
+
+            if (peak > loudest)
+            {
+                loudest = peak;
+                loudestName = name.str() + ", block " + std::to_string (index);
+            }
 
             ASSERT_EQ (p->getMendedBlockCount(), 0) << name.str() << ", block " << index;
             ASSERT_TRUE (std::isfinite (p->outputLevelDb.load())) << name.str() << ", block " << index;

@@ -355,7 +355,6 @@ void compareHostBypassWithMasterBypass (double frequency, float peakReductIndex,
     Driver hostDriver { *host, sine (frequency, 0.7f) };
     Driver masterDriver { *master, sine (frequency, 0.7f) };
     const auto blocksIn = [n] (double seconds) { return static_cast<int> (std::ceil (seconds * rate / n)); };
-    const auto peakOf = [n] (const juce::AudioBuffer<float>& b) { return std::max (b.getMagnitude (0, 0, n), b.getMagnitude (1, 0, n)); };
 
     // The loudest sample of the last 100 ms before each bypass.
     float compressedPeak = 0.0f;
@@ -366,7 +365,7 @@ void compareHostBypassWithMasterBypass (double frequency, float peakReductIndex,
         masterDriver.block (n);
 
         if (block >= end - blocksIn (0.1))
-            compressedPeak = std::max (compressedPeak, peakOf (a));
+            compressedPeak = std::max (compressedPeak, a.getMagnitude (0, n));
     }
 
     for (int bypassBlocks = 15; bypassBlocks <= 25; ++bypassBlocks)
@@ -401,7 +400,7 @@ void compareHostBypassWithMasterBypass (double frequency, float peakReductIndex,
             ASSERT_TRUE (follower.check (a, 2));
 
             if (block >= end - blocksIn (0.1))
-                compressedPeak = std::max (compressedPeak, peakOf (a));
+                compressedPeak = std::max (compressedPeak, a.getMagnitude (0, n));
         }
 
         for (int w = 0; w < numReleaseWindows; ++w)

@@ -80,7 +80,7 @@ require() {
 }
 
 common_tools=(
-    cmake:cmake ctest:cmake ninja:ninja-build xvfb-run:xvfb xauth:xauth Xvfb:xvfb
+    cmake:cmake ctest:cmake ninja:ninja-build patch:patch xvfb-run:xvfb xauth:xauth Xvfb:xvfb
     /usr/lib/x86_64-linux-gnu/juce/juceaide:juce-modules-source
     /usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5/JUCEConfig.cmake:juce-modules-source
     /usr/include/gtest/gtest.h:libgtest-dev /usr/include/gmock/gmock.h:libgmock-dev
@@ -91,7 +91,7 @@ sanitizer_tools=(
 )
 
 win64_tools=(
-    cmake:cmake ctest:cmake ninja:ninja-build xvfb-run:xvfb xauth:xauth Xvfb:xvfb
+    cmake:cmake ctest:cmake ninja:ninja-build patch:patch xvfb-run:xvfb xauth:xauth Xvfb:xvfb
     /usr/lib/x86_64-linux-gnu/juce/juceaide:juce-modules-source
     /usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5/JUCEConfig.cmake:juce-modules-source
     x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix

@@ -13,12 +13,22 @@ namespace brask
 // Restores a parameter tree from a host state block written by copyXmlToBinary.
 // Anything that does not decode, or whose root tag is not the tree's type (compared
 // ignoring case), leaves the parameters untouched.
-// JUCE's XML reader has two faults a damaged block can reach: it steps through UTF-8 without
-// checking for the end of its text, so a malformed sequence makes it read past the buffer;
-// and a processing instruction ("<?...?>") inside an element, followed by text, sends it
-// round an endless loop. Text that copyXmlToBinary wrote is valid UTF-8 and holds one "<?",
-// the declaration at its start, so a block that breaks either rule is refused before the
-// reader sees it: it could not have parsed as a saved state anyway.
+//
+// JUCE's XML reader goes astray on text that copyXmlToBinary never writes, so such a block
+// is refused before the reader sees it (it could not have parsed as a saved state anyway):
+// - malformed UTF-8: the reader steps through UTF-8 without checking for the end of its
+//   text, so a lead byte promising more bytes than are left makes it read past the buffer;
+// - a processing instruction ("<?...?>") after the declaration at the text's start: inside
+//   an element and followed by text, it sends the reader round an endless loop;
+// - a declaration ("<!": a DTD, a comment, a CDATA section): a DTD's entities can expand
+//   into elements that the text does not show;
+// - more than maxStateBlockTags tags ('<'): the reader, and the tree code after it, recurse
+//   once per level of nesting, and a deeply nested text would overflow the stack (a few
+//   thousand levels do on a thread of 1 MB). A saved state holds a tag per parameter.
+// Every check covers the whole text the block gives, zero bytes included: the reader stops
+// at the first zero byte, but a reader that stepped over one would go on to what follows.
+inline constexpr int maxStateBlockTags = 256;
+
 inline bool stateBlockTextIsSafeToParse (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8)
@@ -30,15 +40,22 @@ inline bool stateBlockTextIsSafeToParse (const void* data, int sizeInBytes)
     if (length <= 0)
         return true;
 
-    const auto* text = bytes + 8;
-    const auto textSize = std::min (sizeInBytes - 8, length);
+    const std::string_view text (bytes + 8, static_cast<size_t> (std::min (sizeInBytes - 8, length)));
 
-    if (! juce::CharPointer_UTF8::isValidString (text, textSize))
-        return false;
+    // UTF-8, run by run between zero bytes (the check stops at a zero byte).
+    for (size_t start = 0; start < text.size();)
+    {
+        const auto end = std::min (text.find ('\0', start), text.size());
 
-    // The reader stops at the first zero byte.
-    const std::string_view readable (text, static_cast<size_t> (std::find (text, text + textSize, '\0') - text));
-    return readable.find ("<?", 1) == std::string_view::npos;
+        if (! juce::CharPointer_UTF8::isValidString (text.data() + start, static_cast<int> (end - start)))
+            return false;
+
+        start = end + 1;
+    }
+
+    return text.find ("<?", 1) == std::string_view::npos
+        && text.find ("<!") == std::string_view::npos
+        && std::count (text.begin(), text.end(), '<') <= maxStateBlockTags;
 }
 
 // Mends what a damaged block can carry into the parameter tree, in every element:

@@ -12,9 +12,9 @@
 #   --list      prints the packages instead of installing them
 set -euo pipefail
 
-# Building both plug-ins (./install.sh).
+# Building both plug-ins (./install.sh); patch applies our mends to a copy of JUCE (cmake/juce-patches).
 build_packages=(
-    build-essential cmake ninja-build pkg-config ccache
+    build-essential cmake ninja-build pkg-config ccache patch
     juce-modules-source juce-tools
     zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
@@ -32,7 +32,7 @@ test_packages=(
 # MinGW-w64 (JUCE's threads need it), zlib for it, and dpkg-dev, which 'apt-get source' calls
 # to unpack the libpng and libjpeg sources; libpng-dev and libjpeg-dev name their versions.
 windows_packages=(
-    build-essential cmake ninja-build ccache juce-modules-source juce-tools
+    build-essential cmake ninja-build ccache patch juce-modules-source juce-tools
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev
     libpng-dev libjpeg-dev
 )

@@ -1,9 +1,14 @@
 // The state-block restore both plug-ins share, with damaged blocks that reach faults in
-// JUCE's XML reader or make a restored state differ from the one saved after it.
+// JUCE's XML reader or make a restored state differ from the one saved after it, and the
+// binary tree reader JUCE's VST3 client uses for its private data.
 
+#include "BraskStateBlock.h"
 #include "engine/TovelAudioProcessor.h"
+#include "support/DamagedStates.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace
 {
@@ -36,6 +41,15 @@ TEST (StateBlock, DamagedTextThatJuceCannotReadSafelyChangesNothing)
         { "malformed UTF-8", header + "<PARAMETERS><PARAM id=\"gain\" value=\"\xff\xff\xff" },
         // An instruction inside an element, then text: JUCE's reader looped for ever.
         { "instruction inside an element", header + "<PARAMETERS><?x?>text<PARAM id=\"gain\" value=\"3.0\"/></PARAMETERS>" },
+        // Nested deeper than a thread's stack holds the reader's recursion: it crashed.
+        { "nested 100000 deep", header + "<PARAMETERS>" + [] {
+              std::string s;
+              for (int i = 0; i < 100000; ++i)
+                  s += "<PARAM>";
+              return s;
+          }() },
+        // A DTD's entities expand into elements the text does not show.
+        { "a DTD", "<!DOCTYPE PARAMETERS [<!ENTITY e \"&#60;PARAM id='gain' value='3.0'/>\">]><PARAMETERS>&e;</PARAMETERS>" },
     };
 
     for (const auto& c : cases)
@@ -68,4 +82,87 @@ TEST (StateBlock, NotANumberValueGivesTheDefault)
     p.parameters.getParameter ("mix")->setValueNotifyingHost (0.3f);
     restore (p, blockWithText (header + "<PARAMETERS><PARAM id=\"mix\" value=\"nan\"/></PARAMETERS>"));
     EXPECT_EQ (raw (p, "mix"), 100.0f);
+}
+
+// Blocks cut off inside a character reference, at the end of their text or before a zero
+// byte, and with an instruction after a zero byte. JUCE's reader stepped over the end of a
+// cut-off "&#x" reference: past the end of its text (a read outside the block), or over a
+// zero byte to the complete text after it, which it then restored.
+TEST (StateBlock, ReferencesCutOffAtTheEndOfTheTextLeaveTheParametersAsTheyWere)
+{
+    TovelAudioProcessor p;
+    juce::MemoryBlock valid, before, after;
+    p.getStateInformation (valid); // defaults
+
+    for (auto* parameter : p.getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 0.9f : 0.1f);
+
+    p.getStateInformation (before);
+    ASSERT_NE (before, valid);
+
+    for (const auto& c : brask::testing::damagedBlocks (valid))
+    {
+        restore (p, before);
+        p.setStateInformation (c.bytes.data(), static_cast<int> (c.bytes.size()));
+        p.getStateInformation (after);
+        EXPECT_EQ (after, c.expected == brask::testing::AfterRestore::unchanged ? before : valid) << c.name;
+    }
+
+    // Under the tag bound a text still restores.
+    const auto* text = static_cast<const char*> (valid.getData()) + 8;
+    auto padded = std::string (text, std::strlen (text));
+    const auto tags = static_cast<int> (std::count (padded.begin(), padded.end(), '<'));
+    std::string extra;
+    for (int i = tags; i < brask::maxStateBlockTags; ++i)
+        extra += "<x/>";
+    padded.insert (padded.rfind ("</"), extra);
+    restore (p, before);
+    restore (p, blockWithText (padded));
+
+    for (auto* parameter : p.getParameters())
+        EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (64);
+}
+
+// The binary tree reader behind the private data JUCE's VST3 client keeps after the plug-in's
+// state: counts and sizes that the rest of the data cannot hold. JUCE's reader went round
+// once per count after the data had ended (for a count of 2^31 - 1, for minutes, or until
+// memory ran out) and reserved the full size.
+TEST (StateBlock, BinaryTreeCountsTheDataCannotHoldEndTheRead)
+{
+    const std::string huge = "\x04\xff\xff\xff\x7f"; // 2^31 - 1 as a compressed int
+    const std::string type = std::string ("T") + '\0';
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        int properties, children;
+    };
+    const Case cases[] = {
+        { "property count", type + huge + "a" + '\0', 0, 0 },
+        { "child count", type + "\x01\x01" + "a" + '\0' + "\x01\x01\x02" + huge + "U" + '\0', 1, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const auto tree = juce::ValueTree::readFromData (c.bytes.data(), c.bytes.size());
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5)) << c.name;
+        ASSERT_TRUE (tree.hasType ("T")) << c.name;
+        EXPECT_EQ (tree.getNumProperties(), c.properties) << c.name;
+        EXPECT_EQ (tree.getNumChildren(), c.children) << c.name;
+    }
+
+    // A property holding an array of 2^31 - 1 elements reads as an empty array, one holding
+    // 2^31 - 1 bytes as the bytes that are there.
+    const auto array = type + "\x01\x01" + "a" + '\0' + "\x01\x07\x07" + huge + "\x00\x00";
+    const auto arrayTree = juce::ValueTree::readFromData (array.data(), array.size());
+    ASSERT_TRUE (arrayTree.getProperty ("a").isArray());
+    EXPECT_EQ (arrayTree.getProperty ("a").getArray()->size(), 0);
+
+    const auto binary = type + "\x01\x01" + "a" + '\0' + huge + "\x08" + "xyz";
+    const auto binaryTree = juce::ValueTree::readFromData (binary.data(), binary.size());
+    const auto* bytes = binaryTree.getProperty ("a").getBinaryData();
+    ASSERT_NE (bytes, nullptr);
+    EXPECT_EQ (bytes->toString(), "xyz");
 }

@@ -17,7 +17,10 @@ namespace brask
 // JUCE's XML reader goes astray on text that copyXmlToBinary never writes, so such a block
 // is refused before the reader sees it (it could not have parsed as a saved state anyway):
 // - malformed UTF-8: the reader steps through UTF-8 without checking for the end of its
-//   text, so a lead byte promising more bytes than are left makes it read past the buffer;
+//   text, so a lead byte promising more bytes than are left makes it read past the buffer.
+//   An overlong form (a character written in more bytes than it needs) counts as malformed
+//   too: JUCE reads it, but an element whose name holds one comes back a character shorter
+//   from every save and restore, until the name is malformed UTF-8 and the state refused;
 // - a processing instruction ("<?...?>") after the declaration at the text's start: inside
 //   an element and followed by text, it sends the reader round an endless loop;
 // - a declaration ("<!": a DTD, a comment, a CDATA section): a DTD's entities can expand
@@ -28,6 +31,49 @@ namespace brask
 // Every check covers the whole text the block gives, zero bytes included: the reader stops
 // at the first zero byte, but a reader that stepped over one would go on to what follows.
 inline constexpr int maxStateBlockTags = 256;
+
+// Whether `text` is UTF-8 in its shortest form (RFC 3629): no stray continuation byte, no
+// sequence cut short, no overlong form, no surrogate and nothing above U+10FFFF.
+inline bool isStrictUtf8 (std::string_view text)
+{
+    const auto byte = [&text] (size_t i) { return static_cast<unsigned char> (text[i]); };
+
+    for (size_t i = 0; i < text.size();)
+    {
+        const auto lead = byte (i);
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The continuation bytes a lead byte asks for, and the range of the first of them
+        // that keeps the form shortest and inside Unicode.
+        size_t extra = 0;
+        unsigned char low = 0x80, high = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)      extra = 1;
+        else if (lead == 0xe0)                 { extra = 2; low = 0xa0; }
+        else if (lead == 0xed)                 { extra = 2; high = 0x9f; }
+        else if (lead >= 0xe1 && lead <= 0xef) extra = 2;
+        else if (lead == 0xf0)                 { extra = 3; low = 0x90; }
+        else if (lead >= 0xf1 && lead <= 0xf3) extra = 3;
+        else if (lead == 0xf4)                 { extra = 3; high = 0x8f; }
+        else                                   return false;
+
+        if (text.size() - i <= extra || byte (i + 1) < low || byte (i + 1) > high)
+            return false;
+
+        for (size_t k = 2; k <= extra; ++k)
+            if ((byte (i + k) & 0xc0) != 0x80)
+                return false;
+
+        i += extra + 1;
+    }
+
+    return true;
+}
 
 inline bool stateBlockTextIsSafeToParse (const void* data, int sizeInBytes)
 {
@@ -42,18 +88,8 @@ inline bool stateBlockTextIsSafeToParse (const void* data, int sizeInBytes)
 
     const std::string_view text (bytes + 8, static_cast<size_t> (std::min (sizeInBytes - 8, length)));
 
-    // UTF-8, run by run between zero bytes (the check stops at a zero byte).
-    for (size_t start = 0; start < text.size();)
-    {
-        const auto end = std::min (text.find ('\0', start), text.size());
-
-        if (! juce::CharPointer_UTF8::isValidString (text.data() + start, static_cast<int> (end - start)))
-            return false;
-
-        start = end + 1;
-    }
-
-    return text.find ("<?", 1) == std::string_view::npos
+    return isStrictUtf8 (text)
+        && text.find ("<?", 1) == std::string_view::npos
         && text.find ("<!") == std::string_view::npos
         && std::count (text.begin(), text.end(), '<') <= maxStateBlockTags;
 }

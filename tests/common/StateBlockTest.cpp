@@ -39,6 +39,12 @@ TEST (StateBlock, DamagedTextThatJuceCannotReadSafelyChangesNothing)
     const Case cases[] = {
         // A lead byte promising more bytes than the text holds: JUCE's reader ran past the buffer.
         { "malformed UTF-8", header + "<PARAMETERS><PARAM id=\"gain\" value=\"\xff\xff\xff" },
+        // Overlong forms of 'p' and '/', a surrogate, and a code point above U+10FFFF: an element
+        // named with an overlong form lost a character at every save and restore.
+        { "an overlong form in a name", header + "<PARAMETERS><PARAM id=\"gain\" value=\"3.0\"/><PAR\xc1\xb0" "AM/></PARAMETERS>" },
+        { "an overlong three-byte form", header + "<PARAMETERS><PARAM id=\"gain\" value=\"3.0\"/><X a=\"\xe0\x80\xaf\"/></PARAMETERS>" },
+        { "a surrogate", header + "<PARAMETERS><PARAM id=\"gain\" value=\"3.0\"/><X a=\"\xed\xa0\x80\"/></PARAMETERS>" },
+        { "above U+10FFFF", header + "<PARAMETERS><PARAM id=\"gain\" value=\"3.0\"/><X a=\"\xf4\x90\x80\x80\"/></PARAMETERS>" },
         // An instruction inside an element, then text: JUCE's reader looped for ever.
         { "instruction inside an element", header + "<PARAMETERS><?x?>text<PARAM id=\"gain\" value=\"3.0\"/></PARAMETERS>" },
         // Nested deeper than a thread's stack holds the reader's recursion: it crashed.
@@ -118,6 +124,15 @@ TEST (StateBlock, ReferencesCutOffAtTheEndOfTheTextLeaveTheParametersAsTheyWere)
     padded.insert (padded.rfind ("</"), extra);
     restore (p, before);
     restore (p, blockWithText (padded));
+
+    for (auto* parameter : p.getParameters())
+        EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (64);
+
+    // So does one holding characters of two, three and four bytes.
+    auto accented = std::string (text, std::strlen (text));
+    accented.insert (accented.rfind ("</"), "<x a=\"\xc3\xa9 \xe2\x82\xac \xef\xbf\xbd \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf\"/>");
+    restore (p, before);
+    restore (p, blockWithText (accented));
 
     for (auto* parameter : p.getParameters())
         EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (64);

@@ -35,6 +35,22 @@ function(brask_use_plugin_code target plugin)
         $<TARGET_PROPERTY:${plugin},INCLUDE_DIRECTORIES>)
 endfunction()
 
+# A plug-in's VST3 module code without the module, for programs that drive it as a host does
+# but link it in rather than load the bundle (the VST3 state fuzzers and the state
+# benchmarks): JUCE's VST3 client compiled as juce_add_plugin compiles it for <plugin>_VST3
+# (the wrapper's sources and its JucePlugin_Build_* switches from
+# juce_audio_plugin_client_VST3, the plug-in's own JucePlugin_* macros and include folders
+# from its shared-code target). Link the OBJECT library `name` together with the shared code.
+function(brask_add_vst3_client name plugin)
+    add_library(${name} OBJECT)
+    brask_use_plugin_code(${name} ${plugin})
+    target_link_libraries(${name} PRIVATE juce::juce_audio_plugin_client_VST3)
+    set_target_properties(${name} PROPERTIES
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN TRUE)
+endfunction()
+
 # Copies a plug-in's VST3 bundle into the user's VST3 folder on 'cmake --install'.
 function(brask_install_vst3 plugin)
     install(DIRECTORY "$<TARGET_GENEX_EVAL:${plugin}_VST3,$<TARGET_PROPERTY:${plugin}_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace brask
 {
@@ -27,10 +29,15 @@ namespace brask
 //   into elements that the text does not show;
 // - more than maxStateBlockTags tags ('<'): the reader, and the tree code after it, recurse
 //   once per level of nesting, and a deeply nested text would overflow the stack (a few
-//   thousand levels do on a thread of 1 MB). A saved state holds a tag per parameter.
+//   thousand levels do on a thread of 1 MB). A saved state holds a tag per parameter;
+// - a text longer than maxStateBlockTextBytes: parts of the restore take time growing faster
+//   than the text (every new attribute name goes into JUCE's string pool, a sorted array),
+//   and a saved state is well under 1 KB. Refused before any scan, such a block costs no
+//   more than it takes the host to hand it over.
 // Every check covers the whole text the block gives, zero bytes included: the reader stops
 // at the first zero byte, but a reader that stepped over one would go on to what follows.
 inline constexpr int maxStateBlockTags = 256;
+inline constexpr int maxStateBlockTextBytes = 64 * 1024;
 
 // Whether `text` is UTF-8 in its shortest form (RFC 3629): no stray continuation byte, no
 // sequence cut short, no overlong form, no surrogate and nothing above U+10FFFF.
@@ -86,6 +93,9 @@ inline bool stateBlockTextIsSafeToParse (const void* data, int sizeInBytes)
     if (length <= 0)
         return true;
 
+    if (std::min (sizeInBytes - 8, length) > maxStateBlockTextBytes)
+        return false;
+
     const std::string_view text (bytes + 8, static_cast<size_t> (std::min (sizeInBytes - 8, length)));
 
     return isStrictUtf8 (text)
@@ -139,8 +149,54 @@ inline void tidyRestoredTree (juce::ValueTree& tree)
         tidyRestoredTree (child);
 }
 
-// `beforeReplacing`, when given, sees the restored tree, tidied, just before it replaces the
-// parameters' state: a processor can take out what it keeps outside the parameter tree.
+// The part of a restored tree that the parameters keep: for each parameter, the child that
+// names it in its "id" (the last one, which the parameter tree reads its value from), with
+// only its "id" and "value", in the order the tree had them. Other children, other
+// properties and anything nested deeper are left out: whatever a damaged or hand-made block
+// brought along would otherwise be written back at every later save, where it could make the
+// saved state larger than a restore accepts.
+inline juce::ValueTree parameterPartOf (const juce::AudioProcessorValueTreeState& parameters,
+                                        const juce::ValueTree& restored)
+{
+    static const juce::Identifier id ("id"), value ("value");
+    std::vector<bool> keep (static_cast<size_t> (restored.getNumChildren()), false);
+    std::set<juce::String> named;
+
+    for (int i = restored.getNumChildren(); --i >= 0;)
+    {
+        const auto paramID = restored.getChild (i).getProperty (id).toString();
+
+        if (parameters.getParameter (paramID) != nullptr && named.insert (paramID).second)
+            keep[static_cast<size_t> (i)] = true;
+    }
+
+    juce::ValueTree kept (restored.getType());
+
+    for (int i = 0; i < restored.getNumChildren(); ++i)
+    {
+        if (! keep[static_cast<size_t> (i)])
+            continue;
+
+        const auto child = restored.getChild (i);
+        juce::ValueTree parameter (child.getType());
+
+        for (int p = 0; p < child.getNumProperties(); ++p)
+        {
+            const auto name = child.getPropertyName (p);
+
+            if (name == id || name == value)
+                parameter.setProperty (name, child.getProperty (name), nullptr);
+        }
+
+        kept.appendChild (parameter, nullptr);
+    }
+
+    return kept;
+}
+
+// `beforeReplacing`, when given, sees the restored tree, tidied, just before its parameter
+// part replaces the parameters' state: a processor can take out what it keeps outside the
+// parameter tree.
 inline void restoreStateBlock (juce::AudioProcessorValueTreeState& parameters,
                                const void* data, int sizeInBytes,
                                const std::function<void (juce::ValueTree&)>& beforeReplacing = nullptr)
@@ -158,7 +214,7 @@ inline void restoreStateBlock (juce::AudioProcessorValueTreeState& parameters,
         if (beforeReplacing)
             beforeReplacing (tree);
 
-        parameters.replaceState (tree);
+        parameters.replaceState (parameterPartOf (parameters, tree));
     }
 }
 

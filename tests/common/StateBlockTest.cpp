@@ -5,10 +5,18 @@
 #include "BraskStateBlock.h"
 #include "engine/TovelAudioProcessor.h"
 #include "support/DamagedStates.h"
+#include "support/SmallStack.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+
+#if JUCE_LINUX
+ #include <sys/resource.h>
+ #include <sys/wait.h>
+ #include <unistd.h>
+#endif
 
 namespace
 {
@@ -180,4 +188,239 @@ TEST (StateBlock, BinaryTreeCountsTheDataCannotHoldEndTheRead)
     const auto* bytes = binaryTree.getProperty ("a").getBinaryData();
     ASSERT_NE (bytes, nullptr);
     EXPECT_EQ (bytes->toString(), "xyz");
+}
+
+// A binary attribute ("base64:name") holds its size before a dot, then six bits per
+// character. JUCE allocated the size the text declared: -6 threw from the restore (and the
+// host aborted), 150,000,000 allocated and wrote that many bytes. A size the text cannot hold
+// now reads as text that does not decode.
+TEST (StateBlock, Base64SizeMustFitItsCharacters)
+{
+    struct Case { const char* text; bool decodes; size_t size; };
+    const Case cases[] = {
+        { "-6.", false, 0 },
+        { "-6.AAAA", false, 0 },
+        { "150000000.AAAA", false, 0 },
+        { "2147483647.AAAA", false, 0 },
+        { "4.AAAA", false, 0 },  // four characters carry 24 bits: three bytes
+        { "3.AAAA", true, 3 },
+        { "4.AAAAA", true, 4 },  // 30 bits: a fourth byte, partly written
+        { "0.", true, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryBlock block;
+        EXPECT_EQ (block.fromBase64Encoding (c.text), c.decodes) << c.text;
+        EXPECT_EQ (block.getSize(), c.size) << c.text;
+    }
+
+    // Everything JUCE writes still decodes to the same bytes.
+    juce::Random random (7);
+
+    for (size_t size = 0; size < 40; ++size)
+    {
+        juce::MemoryBlock original (size), decoded;
+        random.fillBitsRandomly (original.getData(), size);
+        ASSERT_TRUE (decoded.fromBase64Encoding (original.toBase64Encoding())) << size;
+        EXPECT_EQ (decoded, original) << size;
+    }
+
+    // Read as an element's attribute, such a size leaves the attribute as the text it was.
+    juce::XmlElement element ("PARAMETERS");
+    element.setAttribute ("base64:b", "-6.");
+    const auto tree = juce::ValueTree::fromXml (element);
+    EXPECT_EQ (tree.getProperty ("base64:b").toString(), "-6.");
+    EXPECT_FALSE (tree.hasProperty ("b"));
+}
+
+namespace
+{
+namespace heavy = brask::testing::heavy;
+
+int depthOf (const juce::ValueTree& tree)
+{
+    int depth = 0;
+
+    for (auto level = tree; level.isValid(); level = level.getChild (0))
+        ++depth;
+
+    return depth;
+}
+
+std::string treeBytes (const std::string& type, int numProperties, const std::string& properties, int numChildren,
+                       const std::string& children)
+{
+    return heavy::nameBytes (type) + heavy::compressedInt (numProperties) + properties + heavy::compressedInt (numChildren)
+           + children;
+}
+} // namespace
+
+// JUCE's binary tree and var readers call themselves once per level of nesting: a trailer
+// nested a few thousand levels deep overflowed a host's stack. Nesting deeper than 256 now
+// ends the read: nothing after it is read, neither the rest of the stream nor, in the arrays
+// around it, elements that would come after the stream's end.
+TEST (StateBlock, BinaryNestingDeeperThanItsBoundEndsTheRead)
+{
+    // Children nested 300 deep, then a second child of the root.
+    std::string chain;
+    for (int i = 0; i < 299; ++i)
+        chain += heavy::nameBytes ("T") + heavy::compressedInt (0) + heavy::compressedInt (1);
+    chain += heavy::nameBytes ("T") + heavy::compressedInt (0) + heavy::compressedInt (0);
+    const auto sibling = treeBytes ("S", 0, {}, 0, {});
+    const auto deepTree = treeBytes ("R", 0, {}, 2, chain + sibling);
+
+    const auto tree = juce::ValueTree::readFromData (deepTree.data(), deepTree.size());
+    EXPECT_EQ (depthOf (tree), 256);
+    EXPECT_EQ (tree.getNumChildren(), 1);
+
+    // Arrays nested 300 deep in one property, each level declaring 1,000 elements that a
+    // megabyte of zeros after them could hold, then a second property.
+    std::string arrays = heavy::varBytes (7, heavy::compressedInt (0));
+    for (int i = 1; i < 300; ++i)
+    {
+        const auto payload = heavy::compressedInt (1000) + arrays;
+        arrays = heavy::compressedInt (static_cast<std::int64_t> (payload.size()) + 1) + '\x07' + payload;
+    }
+    const auto arrayTree = treeBytes ("R", 2, heavy::nameBytes ("a") + arrays + heavy::nameBytes ("b") + heavy::varBytes (2, {}), 0, {})
+                           + std::string (1 << 20, '\0');
+
+    const auto withArrays = juce::ValueTree::readFromData (arrayTree.data(), arrayTree.size());
+    int arrayDepth = 0;
+    bool oneElementEach = true;
+
+    for (auto level = withArrays.getProperty ("a"); level.isArray(); level = level.getArray()->getFirst())
+    {
+        ++arrayDepth;
+        oneElementEach = oneElementEach && level.getArray()->size() <= 1;
+    }
+
+    EXPECT_EQ (arrayDepth, 256);
+    EXPECT_TRUE (oneElementEach);
+    EXPECT_FALSE (withArrays.hasProperty ("b"));
+
+    // A million levels of either, read and freed on a small stack, and promptly: freeing a
+    // deep tree took time growing with the square of its depth.
+    std::string millionChildren;
+    for (int i = 1; i < 1'000'000; ++i)
+        millionChildren += heavy::nameBytes ("T") + heavy::compressedInt (0) + heavy::compressedInt (1);
+    millionChildren += treeBytes ("T", 0, {}, 0, {});
+    const std::string millionArrays = treeBytes ("R", 1, heavy::nameBytes ("a") + heavy::nestedArrays (1'000'000), 0, {});
+
+    const std::string* const millionLevels[] = { &millionChildren, &millionArrays };
+
+    for (const auto* bytes : millionLevels)
+    {
+        int depth = 0, arrays = 0;
+        const auto start = std::chrono::steady_clock::now();
+
+        brask::testing::runOnSmallStack ([&] {
+            const auto read = juce::ValueTree::readFromData (bytes->data(), bytes->size());
+            depth = depthOf (read);
+
+            for (auto level = read.getProperty ("a"); level.isArray(); level = level.getArray()->getFirst())
+                ++arrays;
+        });
+
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5));
+        EXPECT_EQ (depth, bytes == &millionChildren ? 256 : 1);
+        EXPECT_EQ (arrays, bytes == &millionChildren ? 0 : 256);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+ #define BRASK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define BRASK_ADDRESS_SANITIZER 1
+ #endif
+#endif
+
+#if JUCE_LINUX && ! BRASK_ADDRESS_SANITIZER
+// A binary value declaring 2^31 - 2 bytes followed by three: JUCE reserved the declared size
+// before reading what was there. Run in a child process whose address space leaves room for
+// the program and far less than that, where such a reservation fails (and JUCE throws).
+// Linux only, and not under AddressSanitizer, which reserves terabytes of address space.
+TEST (StateBlock, BinaryValueReservesNoMoreThanTheDataHolds)
+{
+    const auto bytes = treeBytes ("R", 1, heavy::nameBytes ("b") + heavy::binaryVar (0x7ffffffe, "xyz"), 0, {});
+
+    const auto child = fork();
+    ASSERT_GE (child, 0);
+
+    if (child == 0)
+    {
+        long pages = 0;
+        if (auto* statm = std::fopen ("/proc/self/statm", "r"))
+        {
+            if (std::fscanf (statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose (statm);
+        }
+
+        const auto limit = static_cast<rlim_t> (pages) * static_cast<rlim_t> (sysconf (_SC_PAGESIZE)) + (512u << 20);
+        const rlimit addressSpace { limit, limit };
+        setrlimit (RLIMIT_AS, &addressSpace);
+
+        try
+        {
+            const auto tree = juce::ValueTree::readFromData (bytes.data(), bytes.size());
+            const auto* block = tree.getProperty ("b").getBinaryData();
+            _exit (block != nullptr && block->toString() == "xyz" ? 0 : 2);
+        }
+        catch (...)
+        {
+            _exit (3);
+        }
+    }
+
+    int status = 0;
+    ASSERT_EQ (waitpid (child, &status, 0), child);
+    EXPECT_TRUE (WIFEXITED (status)) << "the reader died";
+    EXPECT_EQ (WEXITSTATUS (status), 0) << "2: the bytes did not read back, 3: the reservation failed";
+}
+#endif
+
+// The table of heavy states (tests/support/DamagedStates.h) through setStateInformation, each
+// on a small stack and from every parameter at a value of its own: afterwards the state is the
+// one the case names, the call returned promptly, and what it saves restores to the same state
+// in a fresh instance (set first to the other of the two states, so that a refused restore
+// shows).
+TEST (StateBlock, HeavyStatesRestoreOnASmallStackAndSaveWhatRestoresAgain)
+{
+    TovelAudioProcessor p;
+    juce::MemoryBlock validBlock, before;
+    p.getStateInformation (validBlock);
+
+    for (auto* parameter : p.getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 0.9f : 0.1f);
+
+    p.getStateInformation (before);
+
+    // A component state as JUCE's VST3 client writes it: the block, then its trailer.
+    juce::MemoryOutputStream privateData;
+    juce::ValueTree ("JUCEPrivateData").setProperty ("Bypass", false, nullptr).writeToStream (privateData);
+    const auto privateBytes = std::string (static_cast<const char*> (privateData.getData()), privateData.getDataSize());
+    const auto validState = brask::testing::damaged_detail::bytesOf (validBlock)
+                            + brask::testing::damaged_detail::trailer (privateBytes, privateBytes.size());
+
+    for (const auto& c : brask::testing::heavyComponentStates (juce::MemoryBlock (validState.data(), validState.size())))
+    {
+        restore (p, before);
+        const auto start = std::chrono::steady_clock::now();
+        brask::testing::runOnSmallStack ([&] { p.setStateInformation (c.bytes.data(), static_cast<int> (c.bytes.size())); });
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5)) << c.name;
+
+        juce::MemoryBlock after;
+        p.getStateInformation (after);
+        const auto& expected = c.expected == brask::testing::AfterRestore::unchanged ? before : validBlock;
+        EXPECT_EQ (after, expected) << c.name;
+
+        TovelAudioProcessor fresh;
+        restore (fresh, c.expected == brask::testing::AfterRestore::unchanged ? validBlock : before);
+        restore (fresh, after);
+        juce::MemoryBlock again;
+        fresh.getStateInformation (again);
+        EXPECT_EQ (again, after) << c.name;
+    }
 }

@@ -7,11 +7,13 @@
 // Each case names what a restore must leave: the parameters as they were, or the state the
 // damaged one was made from.
 
+#include "HeavyStates.h"
+#include "StateBytes.h"
+
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,87 +32,6 @@ struct DamagedState
     AfterRestore expected;
 };
 
-namespace damaged_detail
-{
-inline std::string bytesOf (const juce::MemoryBlock& block)
-{
-    return { static_cast<const char*> (block.getData()), block.getSize() };
-}
-
-inline void require (bool condition, const char* what)
-{
-    if (! condition)
-        throw std::runtime_error (std::string ("not a state as JUCE writes it: ") + what);
-}
-
-inline std::uint32_t readLittleEndian32 (const std::string& s, size_t at)
-{
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | static_cast<unsigned char> (s[at + static_cast<size_t> (i)]);
-    return v;
-}
-
-inline std::string littleEndian32 (std::uint32_t v)
-{
-    std::string s;
-    for (int i = 0; i < 4; ++i)
-        s += static_cast<char> ((v >> (8 * i)) & 0xff);
-    return s;
-}
-
-inline std::string littleEndian64 (std::uint64_t v)
-{
-    std::string s;
-    for (int i = 0; i < 8; ++i)
-        s += static_cast<char> ((v >> (8 * i)) & 0xff);
-    return s;
-}
-
-// A block as copyXmlToBinary writes it around `text`: the magic number, the length, the text
-// and, when `terminated`, the zero byte after it (the length then counts the text alone).
-inline std::string blockAround (const std::string& text, bool terminated)
-{
-    return littleEndian32 (0x21324356) + littleEndian32 (static_cast<std::uint32_t> (text.size())) + text
-           + (terminated ? std::string (1, '\0') : std::string());
-}
-
-// The text of a block written by copyXmlToBinary.
-inline std::string textOf (const std::string& block)
-{
-    require (block.size() > 9 && readLittleEndian32 (block, 0) == 0x21324356, "no XML block");
-    const auto length = readLittleEndian32 (block, 4);
-    require (length + 8 < block.size(), "XML block shorter than its length");
-    return block.substr (8, length);
-}
-
-// The parts of a component state: the plug-in's block, then the trailer (a zero int64, the
-// private data, its size as an int64 and the identifier).
-struct ComponentState
-{
-    std::string block, privateData;
-};
-
-inline const std::string trailerIdentifier = "JUCEPrivateData";
-
-inline ComponentState split (const std::string& state)
-{
-    const auto idSize = trailerIdentifier.size();
-    require (state.size() > idSize + 16 && state.compare (state.size() - idSize, idSize, trailerIdentifier) == 0,
-             "no trailer");
-    std::uint64_t size = 0;
-    std::memcpy (&size, state.data() + state.size() - idSize - 8, 8);
-    require (size + idSize + 16 <= state.size(), "trailer larger than the state");
-    const auto privateStart = state.size() - idSize - 8 - size;
-    require (state.compare (privateStart - 8, 8, std::string (8, '\0')) == 0, "no zero before the private data");
-    return { state.substr (0, privateStart - 8), state.substr (privateStart, size) };
-}
-
-inline std::string trailer (const std::string& privateData, std::uint64_t declaredSize)
-{
-    return std::string (8, '\0') + privateData + littleEndian64 (declaredSize) + trailerIdentifier;
-}
-} // namespace damaged_detail
 
 // A valid block (as the processor's getStateInformation writes it) damaged in its text; each
 // case must leave the parameters unchanged.
@@ -230,6 +151,84 @@ inline std::vector<DamagedState> damagedComponentStates (const juce::MemoryBlock
     auto manyChildren = privateData.substr (0, privateData.size() - 1) + hugeCount;
     cases.push_back ({ "a trailer with a child count of 2^31 - 1",
                        block + trailer (manyChildren, manyChildren.size()), AfterRestore::restored });
+    return cases;
+}
+
+// A valid component state made large, deep or wide (tests/support/HeavyStates.h), or given
+// what JUCE's readers treat specially: a binary attribute that declares more than its text
+// holds, entities a DTD defines. Each case names what a restore must leave, as above:
+// - the block is refused, and the parameters stay as they were, when its text is longer
+//   than a saved state ever is, or declares entities;
+// - a trailer larger than JUCE ever writes is not read, nor is a tree nested deeper than
+//   it ever nests, and the block before it restores;
+// - what the parameters do not keep (an attribute the block's root should not have) is
+//   left out, and the rest restores.
+inline std::vector<DamagedState> heavyComponentStates (const juce::MemoryBlock& validState)
+{
+    using namespace damaged_detail;
+    namespace h = heavy;
+    const auto state = bytesOf (validState);
+    const auto text = h::textOfState (state);
+    constexpr size_t megabytes8 = 8 * 1024 * 1024;
+
+    std::vector<DamagedState> cases = {
+        { "a base64: attribute declaring -6 bytes", h::blockWithBase64Attribute (state, -6), AfterRestore::restored },
+        { "a base64: attribute declaring 150,000,000 bytes", h::blockWithBase64Attribute (state, 150'000'000), AfterRestore::restored },
+        { "a base64: attribute declaring 2^31 - 1 bytes", h::blockWithBase64Attribute (state, 0x7fffffff), AfterRestore::restored },
+        { "trailer children nested 6,000 deep", h::trailerWithNestedChildren (state, 6'000), AfterRestore::restored },
+        { "trailer children nested 1,000,000 deep", h::trailerWithNestedChildren (state, 1'000'000), AfterRestore::restored },
+        { "trailer arrays nested 6,000 deep", h::trailerWithNestedArrays (state, 6'000), AfterRestore::restored },
+        { "trailer arrays nested 1,000,000 deep", h::trailerWithNestedArrays (state, 1'000'000), AfterRestore::restored },
+        { "400,000 trailer properties", h::trailerWithProperties (state, 400'000), AfterRestore::restored },
+        { "400,000 trailer children side by side", h::trailerWithChildren (state, 400'000), AfterRestore::restored },
+        { "an 8 MB trailer string", h::trailerWithString (state, megabytes8), AfterRestore::restored },
+        { "a trailer binary value declaring more than the stream holds", h::trailerWithBinary (state, 0x7ffffffe), AfterRestore::restored },
+        { "400,000 attributes", h::blockWithAttributes (state, 400'000), AfterRestore::unchanged },
+        { "8 MB of text", h::blockWithCharacters (state, megabytes8), AfterRestore::unchanged },
+        { "an 8 MB attribute value", h::blockWithAttributeValue (state, megabytes8), AfterRestore::unchanged },
+        { "256 tags without a declaration", h::componentStateWithText (state, h::textWithoutDeclarationPaddedTo (text, 256)),
+          AfterRestore::restored },
+    };
+
+    // Elements nested as deep as the tag bound lets them (the most the reader and the tree
+    // code after it recurse): closed, and left open at the end of the text.
+    const auto tags = static_cast<int> (std::count (text.begin(), text.end(), '<'));
+    std::string closed, open;
+
+    for (int i = 0; i < (256 - tags) / 2; ++i)
+        closed = "<x>" + closed + "</x>";
+
+    for (int i = tags; i < 256; ++i)
+        open += "<x>";
+
+    cases.push_back ({ "256 tags, nested as deep as they can be", h::componentStateWithText (state, h::withRootContent (text, closed)),
+                       AfterRestore::restored });
+    cases.push_back ({ "256 tags, nested and left open", h::componentStateWithText (state, text.substr (0, text.rfind ("</")) + open),
+                       AfterRestore::unchanged });
+
+    // Entities: one that adds a parameter's element (the first one the valid text has, with
+    // another value), and one that refers to itself.
+    const auto param = text.substr (text.find ('<', text.find ('>', text.find ('<', text.find ("?>") + 2)) + 1));
+    const auto element = param.substr (0, param.find ("/>") + 2);
+    const auto valueStart = element.find ("value=\"") + 7;
+    auto added = element.substr (0, valueStart) + "0.5" + element.substr (element.find ('"', valueStart));
+    std::replace (added.begin(), added.end(), '"', '\'');
+    const auto declarationEnd = text.find ("?>") + 2;
+    const auto rootName = text.substr (text.find ('<', declarationEnd) + 1,
+                                       text.find_first_of (" />", text.find ('<', declarationEnd)) - text.find ('<', declarationEnd) - 1);
+    const auto withEntity = [&] (const std::string& definition, const std::string& rootWithReference)
+    {
+        return text.substr (0, declarationEnd) + "<!DOCTYPE " + rootName + " [<!ENTITY e \"" + definition + "\">]>"
+               + rootWithReference;
+    };
+    const auto body = text.substr (declarationEnd);
+
+    cases.push_back ({ "a DTD whose entity adds a parameter",
+                       h::componentStateWithText (state, withEntity (added, h::withRootContent (body, "&e;"))),
+                       AfterRestore::unchanged });
+    cases.push_back ({ "a DTD whose entity refers to itself",
+                       h::componentStateWithText (state, withEntity ("x&e;", h::withRootContent (body, "&e;"))),
+                       AfterRestore::unchanged });
     return cases;
 }
 } // namespace brask::testing

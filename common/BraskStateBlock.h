@@ -151,10 +151,19 @@ inline void tidyRestoredTree (juce::ValueTree& tree)
 
 // The part of a restored tree that the parameters keep: for each parameter, the child that
 // names it in its "id" (the last one, which the parameter tree reads its value from), with
-// only its "id" and "value", in the order the tree had them. Other children, other
-// properties and anything nested deeper are left out: whatever a damaged or hand-made block
-// brought along would otherwise be written back at every later save, where it could make the
-// saved state larger than a restore accepts.
+// only its "id" and "value" (the value the parameter takes from it), in the order the tree
+// had them. Other children, other properties and anything nested deeper are left out:
+// whatever a damaged or hand-made block brought along would otherwise be written back at
+// every later save, where it could make the saved state larger than a restore accepts.
+//
+// Each value is written as the parameter tree writes it, and a parameter the tree does not
+// name gets a child of its own after the others with its default, as the parameter tree
+// would add it (in the order of the IDs), so that what the next save writes depends on the
+// restored state alone. The tree rewrites a value only when its parameter changes: without
+// this, text that reads as the value the parameter already held ("5" for a switch that was
+// on) would be saved as it came, and a parameter at its default would be saved without a
+// value, where one that was moved there is saved with it. Every state the plug-ins save names
+// every parameter with such a value, and reads back to the same tree.
 inline juce::ValueTree parameterPartOf (const juce::AudioProcessorValueTreeState& parameters,
                                         const juce::ValueTree& restored)
 {
@@ -178,16 +187,44 @@ inline juce::ValueTree parameterPartOf (const juce::AudioProcessorValueTreeState
             continue;
 
         const auto child = restored.getChild (i);
+        const auto* range = parameters.getParameter (child.getProperty (id).toString());
         juce::ValueTree parameter (child.getType());
 
         for (int p = 0; p < child.getNumProperties(); ++p)
         {
             const auto name = child.getPropertyName (p);
 
-            if (name == id || name == value)
+            if (name == id)
                 parameter.setProperty (name, child.getProperty (name), nullptr);
+
+            // The value the parameter will hold: the text's number snapped to the parameter's
+            // steps and clamped to its range.
+            if (name == value)
+            {
+                const auto number = static_cast<float> (child.getProperty (name));
+                parameter.setProperty (name, range->convertFrom0to1 (range->convertTo0to1 (number)), nullptr);
+            }
         }
 
+        if (! parameter.hasProperty (value))
+            parameter.setProperty (value, range->convertFrom0to1 (range->getDefaultValue()), nullptr);
+
+        kept.appendChild (parameter, nullptr);
+    }
+
+    std::set<juce::String> unnamed;
+
+    for (auto* p : parameters.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (parameters.getParameter (ranged->getParameterID()) == ranged && named.count (ranged->getParameterID()) == 0)
+                unnamed.insert (ranged->getParameterID());
+
+    for (const auto& paramID : unnamed)
+    {
+        const auto* range = parameters.getParameter (paramID);
+        juce::ValueTree parameter ("PARAM");
+        parameter.setProperty (id, paramID, nullptr);
+        parameter.setProperty (value, range->convertFrom0to1 (range->getDefaultValue()), nullptr);
         kept.appendChild (parameter, nullptr);
     }
 

@@ -4,8 +4,10 @@
 # plug-in's states in the other's folder; as blocks (tests/fuzz/corpus, for the processor
 # fuzzers) and as component states saved through the VST3 module (tests/fuzz/corpus-vst3,
 # which adds a state with the host's bypass on). Each plug-in's own folders also get every
-# damaged state of tests/support/DamagedStates.h (damaged-*, replaced on each run). Needs the
-# address build (./test.sh --stages asan, or the configure line in test.sh).
+# damaged state of tests/support/DamagedStates.h (damaged-*), and states made deep, wide or
+# large at and just past the bounds a restore keeps to (heavy-*: blocks in tests/fuzz/corpus,
+# component states with a heavy trailer in tests/fuzz/corpus-vst3), both replaced on each
+# run. Needs the address build (./test.sh --stages asan, or the configure line in test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/asan}"

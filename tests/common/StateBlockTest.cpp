@@ -98,6 +98,44 @@ TEST (StateBlock, NotANumberValueGivesTheDefault)
     EXPECT_EQ (raw (p, "mix"), 100.0f);
 }
 
+// A value off its parameter's steps or outside its range is taken as the value the parameter
+// holds from it, and saved as that; a parameter the block does not name is saved with its
+// default. The parameter tree rewrote a value only when the parameter changed, so an instance
+// that already held the snapped value (or the default) saved the text as it came (or no
+// value), and two instances saved one restored state differently.
+TEST (StateBlock, ValuesOffTheirStepsAndMissingOnesSaveAsTheValueTheParameterHolds)
+{
+    const auto block = blockWithText (header + "<PARAMETERS><PARAM id=\"comp_limit\" value=\"5\"/>"
+                                               "<PARAM id=\"emphasis\" value=\"33.7\"/><PARAM id=\"mix\" value=\"150\"/>"
+                                               "<PARAM id=\"power\" value=\"0.7\"/><PARAM id=\"gain\" value=\"inf\"/></PARAMETERS>");
+    juce::MemoryBlock saved[2];
+
+    for (int extreme = 0; extreme < 2; ++extreme)
+    {
+        TovelAudioProcessor p;
+
+        for (auto* parameter : p.getParameters())
+            parameter->setValueNotifyingHost (static_cast<float> (extreme));
+
+        p.getStateInformation (saved[extreme]); // the tree takes the values in, as a host's save does
+        restore (p, block);
+        p.getStateInformation (saved[extreme]);
+    }
+
+    EXPECT_EQ (saved[0], saved[1]);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved[0].getData(), static_cast<int> (saved[0].getSize()));
+    ASSERT_NE (xml, nullptr);
+    const auto valueOf = [&xml] (const char* id) {
+        return xml->getChildByAttribute ("id", id)->getStringAttribute ("value");
+    };
+    EXPECT_EQ (valueOf ("comp_limit"), "1.0");
+    EXPECT_EQ (valueOf ("emphasis"), "34.0");
+    EXPECT_EQ (valueOf ("mix"), "100.0");
+    EXPECT_EQ (valueOf ("power"), "1.0");
+    EXPECT_EQ (valueOf ("master_bypass"), "0.0");
+    EXPECT_EQ (valueOf ("meter"), "1.0");
+}
+
 // Blocks cut off inside a character reference, at the end of their text or before a zero
 // byte, and with an instruction after a zero byte. JUCE's reader stepped over the end of a
 // cut-off "&#x" reference: past the end of its text (a read outside the block), or over a

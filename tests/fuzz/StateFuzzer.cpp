@@ -1,34 +1,75 @@
-// libFuzzer target for a processor's setStateInformation. After any input every parameter
-// must hold a finite value inside its range (both the normalised value the host sees and
-// the raw value the audio thread reads), saving and restoring again must reproduce the same
-// values, and a block processed afterwards must stay finite.
+// libFuzzer target for a processor's setStateInformation. Each input is restored on a thread
+// with a small stack (RestoreThread.h), where a restore that recursed once per level of its
+// input's nesting would overflow at the sizes a fuzzer tries. After it every parameter must
+// hold a finite value inside its range (both the normalised value the host sees and the raw
+// value the audio thread reads); the state the processor then saves must restore, in a fresh
+// processor, to the same values; and a block processed afterwards must stay finite.
+//
+// As it starts, the fuzzer restores the heaviest blocks the bounds of a restore allow
+// (BoundStates.h) on that thread, and fails if they use more than seven eighths of its stack.
 //
 // Built once per plug-in with BRASK_FUZZ_PROCESSOR (the processor class) and
 // BRASK_FUZZ_HEADER (its header).
 
 #include BRASK_FUZZ_HEADER
 
+#include "BoundStates.h"
+#include "RestoreThread.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
 {
-struct Fixture
-{
-    BRASK_FUZZ_PROCESSOR processor;
-    juce::AudioBuffer<float> buffer { 2, 64 };
-    juce::MidiBuffer midi;
-
-    Fixture() { processor.prepareToPlay (48000.0, 64); }
-};
+using brask_fuzz::RestoreThread;
 
 [[noreturn]] void fail (const char* what, const juce::String& detail)
 {
     std::fprintf (stderr, "state fuzzer: %s: %s\n", what, detail.toRawUTF8());
     std::abort();
+}
+
+struct Fixture
+{
+    explicit Fixture (double reportAfterSeconds) : restorer (brask_fuzz::restoreStackBytesToUse(), reportAfterSeconds)
+    {
+        processor.prepareToPlay (48000.0, 64);
+    }
+
+    RestoreThread restorer;
+    // One processor for the inputs, as long as the run: a restore sets every parameter (to
+    // its stored value or its default) either way.
+    BRASK_FUZZ_PROCESSOR processor;
+    juce::AudioBuffer<float> buffer { 2, 64 };
+    juce::MidiBuffer midi;
+};
+
+// How long a restore may run before the restore thread's stack is printed: half of
+// libFuzzer's -timeout, read as the fuzzer starts.
+double reportAfterSeconds = 0.0;
+
+// Made on first use, as the fuzzer starts, so that it goes before the JUCE objects it makes
+// (objects with static lifetime go in the reverse order of their making).
+Fixture& fixture()
+{
+    static Fixture f (reportAfterSeconds);
+    return f;
+}
+
+void restore (RestoreThread& restorer, BRASK_FUZZ_PROCESSOR& processor, const void* data, size_t size)
+{
+    restorer.run ([&] { processor.setStateInformation (data, static_cast<int> (size)); });
+}
+
+juce::MemoryBlock saved (BRASK_FUZZ_PROCESSOR& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
 }
 
 std::vector<float> checkedValues (BRASK_FUZZ_PROCESSOR& processor)
@@ -60,36 +101,50 @@ std::vector<float> checkedValues (BRASK_FUZZ_PROCESSOR& processor)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
+{
+    reportAfterSeconds = brask_fuzz::libFuzzerTimeoutSeconds (*argc, *argv) / 2.0;
+    const auto block = saved (fixture().processor);
+    const std::string validBlock (static_cast<const char*> (block.getData()), block.getSize());
+    brask_fuzz::checkRestoreStack (fixture().restorer, brask_fuzz::bounds::heaviestBlocks (validBlock),
+                                   [] (const std::string& bytes) {
+                                       fixture().processor.setStateInformation (bytes.data(), static_cast<int> (bytes.size()));
+                                   });
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    // One processor for the whole run: construction dominates the cost of an input, and a
-    // restore sets every parameter (to its stored value or its default) either way.
-    static Fixture fixture;
-    auto& processor = fixture.processor;
+    auto& f = fixture();
+    auto& processor = f.processor;
 
-    processor.setStateInformation (data, static_cast<int> (size));
+    restore (f.restorer, processor, data, size);
     const auto restored = checkedValues (processor);
+    const auto state = saved (processor);
 
-    juce::MemoryBlock saved;
-    processor.getStateInformation (saved);
-    processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
-
-    const auto again = checkedValues (processor);
+    // A processor that has restored nothing else, so that a refused restore cannot pass for
+    // one that left the values where they were. Under AddressSanitizer it makes an input cost
+    // about 3 ms instead of 1.5; a spare processor set to every parameter's minimum and then
+    // to every maximum, with the saved state restored after each, costs as much, so each
+    // input gets a fresh one.
+    BRASK_FUZZ_PROCESSOR fresh;
+    restore (f.restorer, fresh, state.getData(), state.getSize());
+    const auto again = checkedValues (fresh);
 
     for (size_t i = 0; i < again.size(); ++i)
         if (again[i] != restored[i])
-            fail ("save and restore changed a value",
+            fail ("a saved state restores to other values",
                   processor.getParameters()[static_cast<int> (i)]->getName (64) + ": " + juce::String (restored[i])
                       + " became " + juce::String (again[i]));
 
-    fixture.buffer.clear();
-    fixture.buffer.setSample (0, 0, 1.0f);
-    fixture.buffer.setSample (1, 7, -1.0f);
-    processor.processBlock (fixture.buffer, fixture.midi);
+    f.buffer.clear();
+    f.buffer.setSample (0, 0, 1.0f);
+    f.buffer.setSample (1, 7, -1.0f);
+    processor.processBlock (f.buffer, f.midi);
 
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < fixture.buffer.getNumSamples(); ++i)
-            if (! std::isfinite (fixture.buffer.getSample (ch, i)))
+        for (int i = 0; i < f.buffer.getNumSamples(); ++i)
+            if (! std::isfinite (f.buffer.getSample (ch, i)))
                 fail ("non-finite output after restore", juce::String (ch) + ":" + juce::String (i));
 
     return 0;

@@ -3,7 +3,8 @@
 // The host's side of the VST3 boundary, for programs that have the plug-in's module code
 // (its shared code and JUCE's VST3 client) linked in instead of loading the bundle: the
 // module's entry points, a component and its edit controller created from the factory's
-// class infos and set up as a host sets them up, and the streams a host hands over.
+// class infos and set up as a host sets them up, and the streams a host hands over (with or
+// without their size, whole or in parts of at most 1 KB a read).
 
 #include <juce_core/juce_core.h>
 
@@ -51,17 +52,23 @@ Steinberg::tresult answer (Interface* object, void** obj)
 
 // A stream over bytes in memory that a host hands to setState or getState. With
 // Size::reported it also answers ISizeableStream, as the memory streams of most hosts do;
-// with Size::unknown it is a bare IBStream, and the plug-in must read it to its end.
+// with Size::unknown it is a bare IBStream, and the plug-in must read it to its end. With
+// Reads::inParts each read hands over at most partBytes, however many were asked for, as a
+// host's file or network stream may: the plug-in must go on reading until it has them all.
 // It lives on its owner's stack, so its reference count never deletes it.
 class Vst3Stream final : public Steinberg::IBStream, public Steinberg::ISizeableStream
 {
 public:
     enum class Size { reported, unknown };
+    enum class Reads { whole, inParts };
+
+    static constexpr size_t partBytes = 1024;
 
     explicit Vst3Stream (Size s = Size::reported) : size (s) {}
 
-    Vst3Stream (const void* data, size_t length, Size s)
-        : bytes (static_cast<const std::uint8_t*> (data), static_cast<const std::uint8_t*> (data) + length), size (s)
+    Vst3Stream (const void* data, size_t length, Size s, Reads r = Reads::whole)
+        : bytes (static_cast<const std::uint8_t*> (data), static_cast<const std::uint8_t*> (data) + length), size (s),
+          reads (r)
     {
     }
 
@@ -91,7 +98,8 @@ public:
             return Steinberg::kInvalidArgument;
 
         const auto available = position < bytes.size() ? bytes.size() - position : size_t { 0 };
-        const auto n = std::min (static_cast<size_t> (numBytes), available);
+        const auto limit = reads == Reads::inParts ? partBytes : available;
+        const auto n = std::min ({ static_cast<size_t> (numBytes), available, limit });
 
         if (n > 0)
             std::memcpy (buffer, bytes.data() + position, n);
@@ -171,6 +179,7 @@ private:
     std::vector<std::uint8_t> bytes;
     size_t position = 0;
     Size size;
+    Reads reads = Reads::whole;
     Steinberg::uint32 references = 1;
 };
 
@@ -288,7 +297,8 @@ public:
 // One instance of the plug-in as a host runs it: component and edit controller created,
 // initialised and connected, every audio bus active, prepared for blocks of `blockSize`
 // at 48 kHz and processing. Everything runs on the calling thread, which stands for the
-// host's UI thread; JUCE's own message thread runs beside it, as in any Linux host.
+// host's UI thread (the fuzzer calls setState from its restore thread, the UI thread waiting
+// meanwhile); JUCE's own message thread runs beside it, as in any Linux host.
 class Vst3Plugin
 {
 public:
@@ -366,10 +376,12 @@ public:
     Vst3Plugin (const Vst3Plugin&) = delete;
     Vst3Plugin& operator= (const Vst3Plugin&) = delete;
 
-    // IComponent::setState with `bytes` in a stream that does or does not report its size.
-    bool setState (const void* data, size_t length, Vst3Stream::Size size)
+    // IComponent::setState with `bytes` in a stream that does or does not report its size,
+    // and hands them over whole or in parts.
+    bool setState (const void* data, size_t length, Vst3Stream::Size size,
+                   Vst3Stream::Reads reads = Vst3Stream::Reads::whole)
     {
-        Vst3Stream stream (data, length, size);
+        Vst3Stream stream (data, length, size, reads);
         return component->setState (&stream) == Steinberg::kResultTrue;
     }
 

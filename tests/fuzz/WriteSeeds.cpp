@@ -1,14 +1,27 @@
 // Writes the seed corpora of the state fuzzers: real states saved by this plug-in, into its
-// own folders and (as foreign states) into the other plug-in's, and into its own folders
-// every damaged state of tests/support/DamagedStates.h, made from its default state.
+// own folders and (as foreign states) into the other plug-in's; into its own folders every
+// damaged state of tests/support/DamagedStates.h, made from its default state; and states
+// made deep, wide or large from that default state with the shapes of
+// tests/support/HeavyStates.h, at and just past the bounds a restore keeps to (heavy-*):
+// - blocks: a text of 256 tags opened inside each other, or nested and closed, or padded to
+//   256 tags without a declaration, and one more tag; a text of 64 KB and one byte more;
+//   "base64:" attributes declaring as many bytes as their text holds, more, a negative
+//   count and 2^31 - 1, on the root and as a parameter's value;
+// - component states (the block, then a trailer): private data with trees or arrays nested
+//   300 deep, trees nested 256 deep holding arrays nested 300 deep, 2000 properties, 3000
+//   children side by side, a binary value declaring more than the data holds, and private
+//   data of 64 KB and one byte more.
 //   <corpus root>/<plugin>/       blocks as the processor's getStateInformation writes them
 //   <vst3 corpus root>/<plugin>/  component states as the VST3 module's getState writes them:
 //                                 the block, then JUCE's private-data trailer
+// Every seed is at most 70 KB. The VST3 fuzzers read both folders of their plug-in, so the
+// heavy blocks are written once, as blocks.
 // Usage: <plugin>_fuzz_seeds <corpus root> <vst3 corpus root>
 //        (scripts/update-fuzz-corpus.sh runs both plug-ins' writers)
 
 #include BRASK_FUZZ_HEADER
 
+#include "BoundStates.h"
 #include "Vst3Host.h"
 #include "support/DamagedStates.h"
 
@@ -98,11 +111,17 @@ juce::String damagedFileName (const std::string& caseName)
     return name;
 }
 
+// Deletes the files of `folder` whose names match `pattern`, which this writer wrote before.
+void deleteWritten (const juce::File& folder, const juce::String& pattern)
+{
+    for (const auto& old : folder.findChildFiles (juce::File::findFiles, false, pattern))
+        old.deleteFile();
+}
+
 // Replaces the damaged-* files of `folder` with one file per case.
 void writeDamaged (const juce::File& folder, const std::vector<brask::testing::DamagedState>& cases)
 {
-    for (const auto& old : folder.findChildFiles (juce::File::findFiles, false, "damaged-*"))
-        old.deleteFile();
+    deleteWritten (folder, "damaged-*");
 
     std::set<juce::String> names;
 
@@ -117,6 +136,91 @@ void writeDamaged (const juce::File& folder, const std::vector<brask::testing::D
         }
 
         write (folder.getChildFile (name), c.bytes.data(), c.bytes.size());
+    }
+}
+
+namespace bounds = brask_fuzz::bounds;
+namespace heavy = bounds::heavy;
+
+std::string withBase64Attribute (const std::string& text, const std::string& declaredSize)
+{
+    return heavy::withRootAttributes (text, " base64:b=\"" + declaredSize + ".AAAA\"");
+}
+
+// The first parameter's value replaced by a "base64:" one.
+std::string withBase64Value (const std::string& text, const std::string& declaredSize)
+{
+    const auto at = text.find (" value=\"", text.find ("<PARAM"));
+    const auto end = text.find ('"', at + 8);
+    return text.substr (0, at) + " base64:value=\"" + declaredSize + ".AAAA" + text.substr (end);
+}
+
+// The heavy blocks, made from the text of a valid block.
+std::vector<bounds::NamedState> heavyBlocks (const std::string& validBlock)
+{
+    const auto text = heavy::textOf (validBlock);
+    const auto tags = bounds::blockTags;
+    const auto bytes = bounds::blockTextBytes;
+    const auto n = [] (auto count) { return std::to_string (count); };
+    std::vector<bounds::NamedState> blocks = {
+        { n (tags) + "-tags-opened", bounds::textWithOpenTags (text, tags) },
+        { n (tags + 1) + "-tags-opened", bounds::textWithOpenTags (text, tags + 1) },
+        { n (tags) + "-tags-nested-and-closed", bounds::textWithNestedTags (text, tags) },
+        { n (tags) + "-tags-without-declaration", heavy::textWithoutDeclarationPaddedTo (text, tags) },
+        { n (tags + 1) + "-tags-without-declaration", heavy::textWithoutDeclarationPaddedTo (text, tags + 1) },
+        { "text-of-" + n (bytes) + "-bytes", bounds::textOfLength (text, bytes) },
+        { "text-of-" + n (bytes + 1) + "-bytes", bounds::textOfLength (text, bytes + 1) },
+    };
+
+    // "AAAA" holds 3 bytes.
+    for (const std::string size : { "3", "4", "-1", "2147483647" })
+    {
+        const auto name = size[0] == '-' ? "minus-" + size.substr (1) : size;
+        blocks.push_back ({ "base64-attribute-of-" + name + "-bytes", withBase64Attribute (text, size) });
+        blocks.push_back ({ "base64-value-of-" + name + "-bytes", withBase64Value (text, size) });
+    }
+
+    for (auto& block : blocks)
+    {
+        block.name = "heavy-" + block.name;
+        block.bytes = bounds::blockOfText (block.bytes);
+    }
+
+    return blocks;
+}
+
+// The heavy component states, made from a valid one.
+std::vector<bounds::NamedState> heavyComponentStates (const std::string& validState)
+{
+    const auto bytes = bounds::privateDataBytes;
+    return {
+        { "heavy-trailer-trees-nested-300", heavy::trailerWithNestedChildren (validState, 300) },
+        { "heavy-trailer-arrays-nested-300", heavy::trailerWithNestedArrays (validState, 300) },
+        { "heavy-trailer-trees-nested-256-holding-arrays-nested-300",
+          bounds::trailerWithNestedTreesAndArrays (validState, bounds::treeDepth - 1, 300) },
+        { "heavy-trailer-2000-properties", heavy::trailerWithProperties (validState, 2000) },
+        { "heavy-trailer-3000-children", heavy::trailerWithChildren (validState, 3000) },
+        { "heavy-trailer-binary-declaring-1000-bytes", heavy::trailerWithBinary (validState, 1000) },
+        { "heavy-trailer-binary-declaring-2147483646-bytes", heavy::trailerWithBinary (validState, 0x7ffffffe) },
+        { "heavy-trailer-of-" + std::to_string (bytes) + "-bytes", bounds::trailerOfLength (validState, bytes) },
+        { "heavy-trailer-of-" + std::to_string (bytes + 1) + "-bytes", bounds::trailerOfLength (validState, bytes + 1) },
+    };
+}
+
+// Replaces the heavy-* files of `folder` with `states`.
+void writeHeavy (const juce::File& folder, const std::vector<bounds::NamedState>& states)
+{
+    deleteWritten (folder, "heavy-*");
+
+    for (const auto& state : states)
+    {
+        if (state.bytes.size() > 70 * 1024)
+        {
+            std::fprintf (stderr, "the seed %s is larger than 70 KB\n", state.name.c_str());
+            std::exit (1);
+        }
+
+        write (folder.getChildFile (state.name), state.bytes.data(), state.bytes.size());
     }
 }
 } // namespace
@@ -199,6 +303,8 @@ int main (int argc, char** argv)
         writeDamaged (root.getChildFile (own), brask::testing::damagedBlocks (block));
         writeDamaged (vst3Root.getChildFile (own),
                       brask::testing::damagedComponentStates (juce::MemoryBlock (defaultState.data(), defaultState.size())));
+        writeHeavy (root.getChildFile (own), heavyBlocks (std::string (static_cast<const char*> (block.getData()), block.getSize())));
+        writeHeavy (vst3Root.getChildFile (own), heavyComponentStates ({ defaultState.begin(), defaultState.end() }));
     }
     catch (const std::exception& e)
     {

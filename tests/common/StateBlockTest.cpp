@@ -300,10 +300,13 @@ std::string treeBytes (const std::string& type, int numProperties, const std::st
 // around it, elements that would come after the stream's end.
 TEST (StateBlock, BinaryNestingDeeperThanItsBoundEndsTheRead)
 {
-    // Children nested 300 deep, then a second child of the root.
+    // Children nested 300 deep, each with a property, then a second child of the root. The
+    // read must end at the bound: read on from there, the bytes of the level below it would
+    // read as further children.
     std::string chain;
     for (int i = 0; i < 299; ++i)
-        chain += heavy::nameBytes ("T") + heavy::compressedInt (0) + heavy::compressedInt (1);
+        chain += heavy::nameBytes ("T") + heavy::compressedInt (1) + heavy::nameBytes ("p") + heavy::stringVar ("x")
+                 + heavy::compressedInt (1);
     chain += heavy::nameBytes ("T") + heavy::compressedInt (0) + heavy::compressedInt (0);
     const auto sibling = treeBytes ("S", 0, {}, 0, {});
     const auto deepTree = treeBytes ("R", 0, {}, 2, chain + sibling);

@@ -80,6 +80,9 @@ public:
 
     tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
     {
+        if (numBytes < 0)
+            return Steinberg::kInvalidArgument;
+
         data.resize (static_cast<size_t> (std::max<int64> (static_cast<int64> (data.size()), position + numBytes)));
         std::memcpy (data.data() + position, buffer, static_cast<size_t> (numBytes));
         position += numBytes;
@@ -254,6 +257,32 @@ TEST_P (DamagedStateThroughVst3, LeavesTheStateTheTableNamesAndReturnsPromptly)
     }
 
     std::cout << cases.size() << " damaged states, slowest restore " << slowest * 1000.0 << " ms\n";
+}
+
+// JUCE's client reads a trailer of up to 64 KB and leaves a larger one unread: the host's
+// bypass, turned on in a trailer padded to each size, is taken up to the bound and not past it
+// (where the bypass stays off, as the state before had it), through every kind of stream.
+TEST_P (DamagedStateThroughVst3, TrailerLargerThanTheBoundIsLeftUnread)
+{
+    auto plugin = brask_host::loadBundle (GetParam().bundlePath);
+    ASSERT_NE (plugin, nullptr);
+    auto* component = componentOf (*plugin);
+    ASSERT_NE (component, nullptr);
+    const auto valid = stateOf (*component);
+
+    for (const size_t bytes : { size_t { 1000 }, size_t { 65536 }, size_t { 65537 }, size_t { 70000 }, size_t { 1 << 20 } })
+    {
+        const auto state = heavy::trailerWithBypassOnOfSize (valid, bytes);
+        const bool read = bytes <= 65536;
+
+        for (const auto& kind : streamKinds)
+        {
+            MemoryStream<true> restoreValid (valid);
+            ASSERT_EQ (component->setState (&restoreValid), Steinberg::kResultTrue);
+            runOnSmallStack ([&] { setState (*component, state, kind); });
+            EXPECT_EQ (stateOf (*component) != valid, read) << bytes << " bytes of private data (" << kind.name << ")";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Plugins, DamagedStateThroughVst3, testing::ValuesIn (brask_host::pluginsUnderTest()),

@@ -193,6 +193,33 @@ inline std::string trailerWithBinary (const std::string& validState, std::int64_
     return withPrivateTree (validState, tree);
 }
 
+// The host's bypass turned on in the private data, which a string property pads to exactly
+// `privateDataBytes` (at least a few dozen more than JUCE writes).
+inline std::string trailerWithBypassOnOfSize (const std::string& validState, size_t privateDataBytes)
+{
+    auto tree = validPrivateTree (validState);
+    const std::string off = nameBytes ("Bypass") + compressedInt (1) + '\x03';
+    const auto at = tree.properties.find (off);
+    require (at != std::string::npos, "private data without the bypass off");
+    tree.properties[at + off.size() - 1] = '\x02';
+    tree.numProperties += 1;
+
+    const auto withPadding = [&tree] (size_t length) {
+        auto padded = tree;
+        padded.properties += nameBytes ("s") + stringVar (std::string (length, 'x'));
+        return padded.bytes();
+    };
+
+    auto length = privateDataBytes - std::min (privateDataBytes, withPadding (0).size());
+
+    while (length > 0 && withPadding (length).size() > privateDataBytes)
+        --length;
+
+    const auto data = withPadding (length);
+    require (data.size() == privateDataBytes, "private data cannot be padded to that size");
+    return split (validState).block + trailer (data, data.size());
+}
+
 // Block shapes: the valid block's text with something added to its root element, the
 // trailer kept. `text` is the text of the block alone (textOf).
 

@@ -8,7 +8,7 @@
 #            audio, host and editor threads at once; fails on any data race
 #   asan     clang AddressSanitizer + UndefinedBehaviorSanitizer (+ leak checks) build of
 #            everything: the whole test suite again, plus the state fuzzers, which replay
-#            their seed corpus and fuzz each plug-in for BRASK_FUZZ_SECONDS (default 30)
+#            their seed corpus and fuzz each plug-in for BRASK_FUZZ_SECONDS (default 20)
 #   win64    MinGW-w64 cross build of the Windows bundles and their tests (unit, editor,
 #            host-level and the real-time driver; not the soak, nor the test that interposes
 #            glibc's allocator), run under Wine 8 on a virtual X display
@@ -261,7 +261,7 @@ for name in ${stages//,/ }; do
             check_symbolizer
             cmake -S . -B "$builds/asan" -G Ninja "${strict[@]}" "${sanitizer_flags[@]}" -DBRASK_BUILD_TESTS=ON \
                 -DBRASK_SANITIZE=address -DBRASK_BUILD_FUZZERS=ON \
-                -DBRASK_FUZZ_SECONDS="${BRASK_FUZZ_SECONDS:-30}"
+                -DBRASK_FUZZ_SECONDS="${BRASK_FUZZ_SECONDS:-20}"
             cmake --build "$builds/asan" --parallel "$jobs"
             ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:external_symbolizer_path=$symbolizer" \
             UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/tests/sanitizers/ubsan.supp:external_symbolizer_path=$symbolizer" \

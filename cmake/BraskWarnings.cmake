@@ -9,6 +9,13 @@ option(BRASK_WARNINGS_AS_ERRORS "Compile the project's own sources with warnings
 function(brask_own_sources_warnings_as_errors)
     brask_collect_targets(targets "${CMAKE_SOURCE_DIR}")
     foreach(target IN LISTS targets)
+        # A program compiled in units of several files (tests/CMakeLists.txt) holds only
+        # own sources, and an option of a file's own would keep it out of the units.
+        get_target_property(unity ${target} UNITY_BUILD)
+        if(unity)
+            target_compile_options(${target} PRIVATE -Werror)
+            continue()
+        endif()
         brask_own_sources(own ${target})
         foreach(path IN LISTS own)
             set_property(SOURCE "${path}" TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS -Werror)

@@ -8,6 +8,10 @@ brask_add_plugin_test(pelmar_window_tests Pelmar
     EditorSizingTest.cpp
     EditorSnapshotTest.cpp
     WindowTestSupport.cpp)
+# Compiled on its own where the sanitizer builds put test files a few to a unit: it has a
+# helper of the same name as the layout test's.
+set_source_files_properties(AboutPanelTest.cpp TARGET_DIRECTORY pelmar_window_tests
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # Fifty editors opened and closed while audio runs; it counts the messages timers send, so
 # it runs without a display.

@@ -12,5 +12,10 @@ brask_add_plugin_test(tovel_extras_tests Tovel
     ${CMAKE_CURRENT_LIST_DIR}/ProceduralPanelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SnapshotEndToEndTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SnapshotHookTest.cpp)
+# Compiled on their own where the sanitizer builds put test files a few to a unit: they
+# have helpers of the same names as the other files'.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/ProceduralPanelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SnapshotHookTest.cpp
+    TARGET_DIRECTORY tovel_extras_tests PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_compile_definitions(tovel_extras_tests PRIVATE TOVEL_SNAPSHOT_HOST="$<TARGET_FILE:tovel_snapshot_host>")
 add_dependencies(tovel_extras_tests tovel_snapshot_host)

@@ -1,25 +1,30 @@
 // Time IComponent::setState takes to restore a component state, through JUCE's VST3 client
 // as the plug-in's module has it, for states of about 1, 4 and 16 MB in each large, deep
 // or wide shape of tests/support/HeavyStates.h, for the valid state, and for the costliest
-// shapes that still fit under the restore's bounds (those are parsed, every larger one is
-// refused). A restore whose time grows linearly with the state takes about 16 times as
-// long at 16 MB as at 1 MB. benchmarks/run-state-benchmarks.sh runs both plug-ins'
-// programs and prints those ratios.
+// shapes that still fit inside the restore's bounds (tests/support/BoundStates.h: those are
+// parsed, every larger one is refused). A restore whose time grows linearly with the state
+// takes about 16 times as long at 16 MB as at 1 MB. benchmarks/run-state-benchmarks.sh runs
+// both plug-ins' programs and prints those ratios.
 //
-// Names: setState/valid, setState/<shape>/<MB>, setState/<shape>/bound, and streamCopy/<MB>
-// for the copies every restore makes before the plug-in sees the state. Each benchmark
-// restores the same state into one plug-in instance of its own, over and over; the state
-// is built once, outside the timing. Timed is the whole call as a host makes it, the copy
-// of the state into the host's stream included, in real time: it is how long the host's
-// thread waits. The states of megabytes are restored from memory, not from the caches
-// (evictCaches), so that every size pays the same per byte for its copies.
+// Names: setState/valid, setState/<shape>/<MB>, setState/<shape>/bound,
+// setState/<shape>/new-names, and streamCopy/<MB> for the copies every restore makes before
+// the plug-in sees the state. Each benchmark but new-names restores the same state into one
+// plug-in instance of its own, over and over; the state is built once, outside the timing.
+// new-names restores 100 states of its shape in a row, each with names never seen before
+// (restoreNewNames). Timed is the whole call as a host makes it, the copy of the state into
+// the host's stream included, in real time: it is how long the host's thread waits. The
+// states of megabytes are restored from memory, not from the caches (evictCaches), so that
+// every size pays the same per byte for its copies.
 
 #include "BraskStateBlock.h"
 #include "fuzz/Vst3Host.h"
+#include "support/BoundStates.h"
 #include "support/HeavyStates.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #if defined(__GLIBC__)
     #include <malloc.h>
 #endif
@@ -36,6 +41,7 @@
 namespace
 {
 namespace heavy = brask::testing::heavy;
+namespace bounds = brask::testing::bounds;
 
 using MakeState = std::function<std::string (int count)>;
 
@@ -48,18 +54,15 @@ struct Shape
 // Block shapes add to the plug-in's block; trailer shapes to the private data of JUCE's
 // trailer. The count is of attributes, characters, properties, children or levels.
 const std::vector<Shape> shapes {
-    { "block-attributes", heavy::blockWithAttributes },
+    { "block-attributes", [] (const std::string& s, int n) { return heavy::blockWithAttributes (s, n); } },
     { "block-attribute-value", [] (const std::string& s, int n) { return heavy::blockWithAttributeValue (s, static_cast<size_t> (n)); } },
     { "block-characters", [] (const std::string& s, int n) { return heavy::blockWithCharacters (s, static_cast<size_t> (n)); } },
-    { "trailer-properties", heavy::trailerWithProperties },
+    { "trailer-properties", [] (const std::string& s, int n) { return heavy::trailerWithProperties (s, n); } },
     { "trailer-children", heavy::trailerWithChildren },
-    { "trailer-nested-children", heavy::trailerWithNestedChildren },
+    { "trailer-nested-children", [] (const std::string& s, int n) { return heavy::trailerWithNestedChildren (s, n); } },
     { "trailer-nested-arrays", heavy::trailerWithNestedArrays },
     { "trailer-string", [] (const std::string& s, int n) { return heavy::trailerWithString (s, static_cast<size_t> (n)); } },
 };
-
-// The largest private data JUCE's VST3 client reads (cmake/juce-patches/0006).
-constexpr size_t maxPrivateDataBytes = 64 * 1024;
 
 [[noreturn]] void fail (const std::string& what)
 {
@@ -80,23 +83,6 @@ int countFor (size_t target, const MakeState& make)
     };
     const auto first = guess (2 * small, static_cast<double> (make (2 * small).size()));
     return static_cast<int> (guess (first, static_cast<double> (make (static_cast<int> (first)).size())));
-}
-
-// The largest count whose `measure` stays within `limit` (`measure` grows with the count).
-int largestCountWithin (size_t limit, const std::function<size_t (int count)>& measure)
-{
-    int inside = 0, outside = 1;
-
-    while (measure (outside) <= limit)
-        outside *= 2;
-
-    while (outside - inside > 1)
-    {
-        const auto middle = inside + (outside - inside) / 2;
-        (measure (middle) <= limit ? inside : outside) = middle;
-    }
-
-    return inside;
 }
 
 // One benchmark: its state, made on its first run, and its plug-in instance. A `cold` case
@@ -187,6 +173,63 @@ void copyOnly (benchmark::State& s, Case& c)
 
     s.counters["bytes"] = static_cast<double> (c.state.size());
 }
+// 100 states of one shape in a row, each with names of its own that no restore has seen
+// before, restored into one instance: the first restore pays for its names as a host's first
+// restore of a session does, and every later one would pay more if what the earlier ones read
+// stayed behind (JUCE's string pool kept every name for 30 seconds, in one sorted array). The
+// states are made before the timing. Reported: the first restore, the mean and the slowest,
+// and the slowest over the first.
+struct NewNames
+{
+    std::function<std::string (int round)> make;
+    std::vector<std::vector<std::uint8_t>> states;
+};
+
+constexpr int newNameRounds = 100;
+
+void restoreNewNames (benchmark::State& s, NewNames& run, brask_fuzz::Vst3Module& module)
+{
+    static int runs = 0; // every run of the program's rounds takes names of its own
+
+    run.states.clear();
+
+    for (int round = 0; round < newNameRounds; ++round)
+    {
+        const auto bytes = run.make (runs * newNameRounds + round);
+        run.states.emplace_back (bytes.begin(), bytes.end());
+    }
+
+    ++runs;
+    brask_fuzz::Vst3Plugin plugin (module);
+    std::vector<double> micros;
+    bool failed = false;
+
+    for (auto _ : s)
+    {
+        for (const auto& state : run.states)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            failed = ! plugin.setState (state) || failed;
+            micros.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
+        }
+
+        double total = 0.0;
+
+        for (const auto t : micros)
+            total += t;
+
+        s.SetIterationTime (total / 1e6 / static_cast<double> (micros.size()));
+    }
+
+    if (failed)
+        s.SkipWithError ("setState failed");
+
+    const auto slowest = *std::max_element (micros.begin(), micros.end());
+    s.counters["first"] = micros.front();
+    s.counters["slowest"] = slowest;
+    s.counters["slowest_over_first"] = slowest / micros.front();
+    s.counters["bytes"] = static_cast<double> (run.states.front().size());
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -212,6 +255,7 @@ int main (int argc, char** argv)
 
     // Declared after the module, so that every instance ends before the module does.
     std::vector<std::unique_ptr<Case>> cases;
+    std::vector<std::unique_ptr<NewNames>> newNameRuns;
 
     const auto add = [&] (const std::string& name, std::function<std::string()> make, bool cold = false) {
         cases.push_back (std::make_unique<Case> (Case { std::move (make), cold, {}, {} }));
@@ -222,6 +266,23 @@ int main (int argc, char** argv)
         if (cold)
             benchmark->Iterations (coldIterations);
     };
+
+    // First, as the CSV output takes its columns from the first benchmark it reports: the
+    // costliest restores the bounds let through (tests/support/BoundStates.h), each filling its
+    // bound, 100 in a row with names no restore has seen before (restoreNewNames).
+    const auto costliest = bounds::costliestStates (validState, "n");
+
+    for (size_t shape = 0; shape < costliest.size(); ++shape)
+    {
+        newNameRuns.push_back (std::make_unique<NewNames> (NewNames { [&validState, shape] (int round) {
+            return bounds::costliestStates (validState, "r" + std::to_string (round) + "n")[shape].bytes;
+        }, {} }));
+        benchmark::RegisterBenchmark (("setState/" + costliest[shape].name + "/new-names").c_str(), restoreNewNames,
+                                      std::ref (*newNameRuns.back()), std::ref (module))
+            ->UseManualTime()
+            ->Unit (benchmark::kMicrosecond)
+            ->Iterations (1);
+    }
 
     add ("valid", [validState] { return validState; });
 
@@ -246,35 +307,11 @@ int main (int argc, char** argv)
         }
     }
 
-    // The costliest restores the bounds let through. A block text just under the plug-in's
-    // bound, all distinct attribute names (each goes into JUCE's string pool, and into the
-    // tree that is tidied and searched), which the plug-in parses in full:
-    add ("block-attributes/bound", [&validState] {
-        const auto count = largestCountWithin (brask::maxStateBlockTextBytes, [&] (int n) {
-            return heavy::textOfState (heavy::blockWithAttributes (validState, n)).size();
-        });
-        const auto state = heavy::blockWithAttributes (validState, count);
-        const auto block = heavy::split (state).block;
-
-        if (! brask::stateBlockTextIsSafeToParse (block.data(), static_cast<int> (block.size())))
-            fail ("the block inside the bound is refused");
-
-        return state;
-    });
-
-    // Private data of the most the client reads: distinct properties (each looked for among
-    // those before it), and children side by side.
-    const auto addTrailerBound = [&] (const std::string& name, std::string (*make) (const std::string&, int)) {
-        add (name + "/bound", [&validState, make] {
-            const auto count = largestCountWithin (maxPrivateDataBytes, [&] (int n) {
-                return heavy::split (make (validState, n)).privateData.size();
-            });
-            return make (validState, count);
-        });
-    };
-
-    addTrailerBound ("trailer-properties", heavy::trailerWithProperties);
-    addTrailerBound ("trailer-children", heavy::trailerWithChildren);
+    // The costliest restores the bounds let through (tests/support/BoundStates.h), each filling
+    // its bound, restored over and over: its names stay in JUCE's string pool from one restore
+    // to the next (compare new-names above).
+    for (size_t shape = 0; shape < costliest.size(); ++shape)
+        add (costliest[shape].name + "/bound", [&validState, shape] { return bounds::costliestStates (validState, "n")[shape].bytes; });
 
     // A minimum time that keeps a 16 MB case to a fraction of a second; one given on the
     // command line comes later and wins.

@@ -10,7 +10,8 @@
 # that copy's: about 1 for a state that is refused or left unread. Every state of megabytes
 # is restored from memory, out of the caches, as the copies of 1 MB would otherwise stay in
 # them and those of 16 MB not. Then the valid state's time, and the costliest states the
-# bounds let through to the parsers.
+# bounds let through to the parsers: restored over and over, and 100 in a row with names
+# never seen before (a slowest restore above twice the first is marked).
 #
 # Usage: benchmarks/run-state-benchmarks.sh [rounds] [google-benchmark arguments...]
 #   rounds       how many times every benchmark runs (default 3); the minimum counts
@@ -67,11 +68,17 @@ for plugin in "${plugins[@]}"; do
         }
         /^"/ {
             name = unquote($1)
-            sub(/\/real_time$/, "", name)
+            sub(/\/(real|manual)_time$/, "", name)
             sub(/\/iterations:[0-9]+$/, "", name)
             if (unquote($(column["error_occurred"])) == "true") { failed[name] = unquote($(column["error_message"])); next }
             us = micro($(column["real_time"]), unquote($(column["time_unit"])))
-            if (!(name in best) || us < best[name]) { best[name] = us; bytes[name] = $(column["bytes"]) }
+            if (!(name in best) || us < best[name]) {
+                best[name] = us; bytes[name] = $(column["bytes"])
+                if ("first" in column) {
+                    first[name] = $(column["first"]); slowest[name] = $(column["slowest"])
+                    overFirst[name] = $(column["slowest_over_first"])
+                }
+            }
         }
         END {
             printf "%-26s %10s %10s %10s %7s %7s %10s\n", "shape", "1 MB", "4 MB", "16 MB", "4/1", "16/1", "16MB/copy"
@@ -93,14 +100,19 @@ for plugin in "${plugins[@]}"; do
             }
             if ("setState/valid" in best)
                 printf "\nvalid state (%d bytes): %.1f\n", bytes["setState/valid"], best["setState/valid"]
-            print "\ninside the bounds (parsed in full):"
+            print "\ninside the bounds (parsed in full): the same state again and again, and 100 states in a row"
+            print "with names never seen before (their first, mean and slowest restore, slowest over first):"
+            printf "  %-52s %7s %9s %9s %9s %9s %7s\n", "shape", "bytes", "same", "first", "mean", "slowest", "ratio"
             for (name in best) {
                 split(name, part, "/")
                 if (part[3] == "bound") bound[part[2]] = name
             }
             count = sorted(bound, order)
-            for (i = 1; i <= count; ++i)
-                printf "  %-24s %8d bytes %10.1f\n", order[i], bytes[bound[order[i]]], best[bound[order[i]]]
+            for (i = 1; i <= count; ++i) {
+                fresh = "setState/" order[i] "/new-names"
+                printf "  %-52s %7d %9.1f %9.1f %9.1f %9.1f %7.2f%s\n", order[i], bytes[bound[order[i]]], best[bound[order[i]]],
+                    first[fresh], best[fresh], slowest[fresh], overFirst[fresh], (overFirst[fresh] > 2 ? "  ABOVE 2" : "")
+            }
             for (name in failed) printf "FAILED %s: %s\n", name, failed[name]
         }
     ' "$results/$plugin.csv"

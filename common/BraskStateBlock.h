@@ -7,7 +7,7 @@
 #include <functional>
 #include <set>
 #include <string_view>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace brask
@@ -30,54 +30,34 @@ namespace brask
 // - more than maxStateBlockTags tags ('<'): the reader, and the tree code after it, recurse
 //   once per level of nesting, and a deeply nested text would overflow the stack (a few
 //   thousand levels do on a thread of 1 MB). A saved state holds a tag per parameter;
-// - a text longer than maxStateBlockTextBytes: parts of the restore take time growing faster
-//   than the text (every new attribute name goes into JUCE's string pool, a sorted array),
-//   and a saved state is well under 1 KB. Refused before any scan, such a block costs no
-//   more than it takes the host to hand it over.
+// - an '&' without a ';' among the maxStateBlockReferenceBytes bytes from it on: at every
+//   '&' that does not start a reference it knows, the reader looks for the ';' ending it
+//   all the way to the end of the text, so a text of '&'s took time growing with its square.
+//   The longest reference the reader takes (a decimal one of 12 digits) has 15 bytes;
+// - a text longer than maxStateBlockTextBytes: every name in the text goes into JUCE's string
+//   pool, a sorted array that each new name is inserted into, so a text of many names took
+//   time growing faster than its length. A saved state is under 1 KB. Refused before any
+//   scan, such a block costs no more than it takes the host to hand it over.
 // Every check covers the whole text the block gives, zero bytes included: the reader stops
 // at the first zero byte, but a reader that stepped over one would go on to what follows.
 inline constexpr int maxStateBlockTags = 256;
-inline constexpr int maxStateBlockTextBytes = 64 * 1024;
+inline constexpr int maxStateBlockReferenceBytes = 16;
+inline constexpr int maxStateBlockTextBytes = 8 * 1024;
 
 // Whether `text` is UTF-8 in its shortest form (RFC 3629): no stray continuation byte, no
 // sequence cut short, no overlong form, no surrogate and nothing above U+10FFFF.
 inline bool isStrictUtf8 (std::string_view text)
 {
-    const auto byte = [&text] (size_t i) { return static_cast<unsigned char> (text[i]); };
+    return juce::CharPointer_UTF8::isWellFormed (text.data(), text.size());
+}
 
-    for (size_t i = 0; i < text.size();)
-    {
-        const auto lead = byte (i);
-
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        // The continuation bytes a lead byte asks for, and the range of the first of them
-        // that keeps the form shortest and inside Unicode.
-        size_t extra = 0;
-        unsigned char low = 0x80, high = 0xbf;
-
-        if (lead >= 0xc2 && lead <= 0xdf)      extra = 1;
-        else if (lead == 0xe0)                 { extra = 2; low = 0xa0; }
-        else if (lead == 0xed)                 { extra = 2; high = 0x9f; }
-        else if (lead >= 0xe1 && lead <= 0xef) extra = 2;
-        else if (lead == 0xf0)                 { extra = 3; low = 0x90; }
-        else if (lead >= 0xf1 && lead <= 0xf3) extra = 3;
-        else if (lead == 0xf4)                 { extra = 3; high = 0x8f; }
-        else                                   return false;
-
-        if (text.size() - i <= extra || byte (i + 1) < low || byte (i + 1) > high)
+// Whether every '&' in `text` has a ';' among the maxStateBlockReferenceBytes bytes that
+// start with it.
+inline bool referencesEndNearby (std::string_view text)
+{
+    for (auto at = text.find ('&'); at != std::string_view::npos; at = text.find ('&', at + 1))
+        if (text.substr (at, static_cast<size_t> (maxStateBlockReferenceBytes)).find (';') == std::string_view::npos)
             return false;
-
-        for (size_t k = 2; k <= extra; ++k)
-            if ((byte (i + k) & 0xc0) != 0x80)
-                return false;
-
-        i += extra + 1;
-    }
 
     return true;
 }
@@ -101,60 +81,22 @@ inline bool stateBlockTextIsSafeToParse (const void* data, int sizeInBytes)
     return isStrictUtf8 (text)
         && text.find ("<?", 1) == std::string_view::npos
         && text.find ("<!") == std::string_view::npos
-        && std::count (text.begin(), text.end(), '<') <= maxStateBlockTags;
-}
-
-// Mends what a damaged block can carry into the parameter tree, in every element:
-// - the same attribute twice: ValueTree keeps both; a parameter takes the first, but the
-//   next save writes only the last, so the state would change on its way through the host.
-//   The first of each name is kept.
-// - a "value" that reads as not-a-number ("nan" parses as one): JUCE's parameters pass it
-//   through their range unclamped, so the parameter, and the audio, would become NaN. The
-//   value is dropped, and the parameter takes its default, as for a missing one.
-inline void tidyRestoredTree (juce::ValueTree& tree)
-{
-    std::unordered_set<const void*> names; // Identifiers are pooled: one address per name
-    bool repeated = false;
-
-    for (int i = 0; i < tree.getNumProperties() && ! repeated; ++i)
-        repeated = ! names.insert (tree.getPropertyName (i).getCharPointer().getAddress()).second;
-
-    if (repeated)
-    {
-        juce::ValueTree firstOfEach (tree.getType());
-
-        for (int i = 0; i < tree.getNumProperties(); ++i)
-        {
-            const auto name = tree.getPropertyName (i);
-
-            if (! firstOfEach.hasProperty (name))
-                firstOfEach.setProperty (name, tree.getProperty (name), nullptr);
-        }
-
-        tree.removeAllProperties (nullptr);
-
-        for (int i = 0; i < firstOfEach.getNumProperties(); ++i)
-        {
-            const auto name = firstOfEach.getPropertyName (i);
-            tree.setProperty (name, firstOfEach.getProperty (name), nullptr);
-        }
-    }
-
-    static const juce::Identifier value ("value");
-
-    if (tree.hasProperty (value) && std::isnan (static_cast<float> (tree.getProperty (value))))
-        tree.removeProperty (value, nullptr);
-
-    for (auto child : tree)
-        tidyRestoredTree (child);
+        && std::count (text.begin(), text.end(), '<') <= maxStateBlockTags
+        && referencesEndNearby (text);
 }
 
 // The part of a restored tree that the parameters keep: for each parameter, the child that
 // names it in its "id" (the last one, which the parameter tree reads its value from), with
-// only its "id" and "value" (the value the parameter takes from it), in the order the tree
+// only its "id" and "value" (the value the parameter takes from it), in the order the child
 // had them. Other children, other properties and anything nested deeper are left out:
 // whatever a damaged or hand-made block brought along would otherwise be written back at
 // every later save, where it could make the saved state larger than a restore accepts.
+//
+// A child holding an attribute twice keeps the first: a parameter takes the first, and the
+// next save would otherwise write only the last, so the state would change on its way
+// through the host. A "value" that reads as not-a-number ("nan" parses as one) counts as
+// missing: JUCE's parameters pass it through their range unclamped, so the parameter, and
+// the audio, would become NaN.
 //
 // Each value is written as the parameter tree writes it, and a parameter the tree does not
 // name gets a child of its own after the others with its default, as the parameter tree
@@ -164,6 +106,9 @@ inline void tidyRestoredTree (juce::ValueTree& tree)
 // on) would be saved as it came, and a parameter at its default would be saved without a
 // value, where one that was moved there is saved with it. Every state the plug-ins save names
 // every parameter with such a value, and reads back to the same tree.
+//
+// Every lookup here is of a name in one child or of an ID among the parameters, so the time
+// it takes grows with the tree's size, however many names the tree holds.
 inline juce::ValueTree parameterPartOf (const juce::AudioProcessorValueTreeState& parameters,
                                         const juce::ValueTree& restored)
 {
@@ -189,20 +134,23 @@ inline juce::ValueTree parameterPartOf (const juce::AudioProcessorValueTreeState
         const auto child = restored.getChild (i);
         const auto* range = parameters.getParameter (child.getProperty (id).toString());
         juce::ValueTree parameter (child.getType());
+        bool seenID = false, seenValue = false;
 
         for (int p = 0; p < child.getNumProperties(); ++p)
         {
             const auto name = child.getPropertyName (p);
 
-            if (name == id)
+            if (name == id && ! std::exchange (seenID, true))
                 parameter.setProperty (name, child.getProperty (name), nullptr);
 
             // The value the parameter will hold: the text's number snapped to the parameter's
             // steps and clamped to its range.
-            if (name == value)
+            if (name == value && ! std::exchange (seenValue, true))
             {
                 const auto number = static_cast<float> (child.getProperty (name));
-                parameter.setProperty (name, range->convertFrom0to1 (range->convertTo0to1 (number)), nullptr);
+
+                if (! std::isnan (number))
+                    parameter.setProperty (name, range->convertFrom0to1 (range->convertTo0to1 (number)), nullptr);
             }
         }
 
@@ -231,9 +179,10 @@ inline juce::ValueTree parameterPartOf (const juce::AudioProcessorValueTreeState
     return kept;
 }
 
-// `beforeReplacing`, when given, sees the restored tree, tidied, just before its parameter
-// part replaces the parameters' state: a processor can take out what it keeps outside the
-// parameter tree.
+// `beforeReplacing`, when given, sees the restored tree just before its parameter part
+// replaces the parameters' state: a processor can take out what it keeps outside the
+// parameter tree (a property it reads there, as ValueTree reads one, is the first of its
+// name).
 inline void restoreStateBlock (juce::AudioProcessorValueTreeState& parameters,
                                const void* data, int sizeInBytes,
                                const std::function<void (juce::ValueTree&)>& beforeReplacing = nullptr)
@@ -246,7 +195,6 @@ inline void restoreStateBlock (juce::AudioProcessorValueTreeState& parameters,
     if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
     {
         auto tree = juce::ValueTree::fromXml (*xml);
-        tidyRestoredTree (tree);
 
         if (beforeReplacing)
             beforeReplacing (tree);

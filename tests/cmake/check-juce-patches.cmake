@@ -51,10 +51,14 @@ set(core_unit [=[
 ]=])
 
 # The text of juce_Text.cpp with the given functions' values changed (what the patches do),
-# and with its first line revised when REVISED is given (a changed package file), in CRLF.
+# with its first line revised when REVISED is given (a changed package file) and with a line
+# above it when ABOVE gives one (a package file that moved the patches' lines), in CRLF.
 function(expected_text out)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "REVISED" "FIRST;SECOND;THIRD" "")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "REVISED" "FIRST;SECOND;THIRD;ABOVE" "")
     set(text "${text_unit}")
+    if(DEFINED arg_ABOVE)
+        set(text "${arg_ABOVE}\n${text}")
+    endif()
     foreach(which FIRST SECOND THIRD)
         if(DEFINED arg_${which})
             string(TOLOWER "${which}" name)
@@ -73,10 +77,16 @@ function(write_crlf path text)
     file(WRITE "${path}" "${text}")
 endfunction()
 
-# A patch as JUCE's are kept here: LF header lines, CRLF lines of the file's text.
-function(write_patch path hunk_header body)
+# One file's part of a patch as JUCE's are kept here: LF header lines, CRLF lines of the
+# file's text.
+function(patch_part out file hunk_header body)
     string(REPLACE "\n" "\r\n" body "${body}")
-    file(WRITE "${path}" "--- a/juce_core/text/juce_Text.cpp\n+++ b/juce_core/text/juce_Text.cpp\n${hunk_header}\n${body}")
+    set(${out} "--- a/${file}\n+++ b/${file}\n${hunk_header}\n${body}" PARENT_SCOPE)
+endfunction()
+
+function(write_patch path hunk_header body)
+    patch_part(part juce_core/text/juce_Text.cpp "${hunk_header}" "${body}")
+    file(WRITE "${path}" "${part}")
 endfunction()
 
 # first() returns the given value in place of 1.
@@ -106,16 +116,28 @@ function(write_third_patch path)
 endfunction()
 
 # second() returns 20. FIRST_CONTEXT replaces the hunk's first context line (a patch that
-# fits only with fuzz), HEADER its line numbers (one that fits only at an offset).
+# fits only with fuzz), HEADER its line numbers (one that fits only at an offset), FILE the
+# file it is for. WITH_CORE puts a part that fits juce_core.cpp first (a patch of two files).
 function(write_second_patch path)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "FIRST_CONTEXT;HEADER" "")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "WITH_CORE" "FIRST_CONTEXT;HEADER;FILE" "")
     if(NOT DEFINED arg_FIRST_CONTEXT)
         set(arg_FIRST_CONTEXT "}")
     endif()
     if(NOT DEFINED arg_HEADER)
         set(arg_HEADER "@@ -7,7 +7,7 @@")
     endif()
-    write_patch("${path}" "${arg_HEADER}" " ${arg_FIRST_CONTEXT}
+    if(NOT DEFINED arg_FILE)
+        set(arg_FILE juce_core/text/juce_Text.cpp)
+    endif()
+    set(core "")
+    if(arg_WITH_CORE)
+        patch_part(core juce_core/juce_core.cpp "@@ -1,2 +1,2 @@" [=[
+-// The fake module's one compiled unit.
++// The fake module's one compiled unit, patched.
+ #include "text/juce_Text.cpp"
+]=])
+    endif()
+    patch_part(second "${arg_FILE}" "${arg_HEADER}" " ${arg_FIRST_CONTEXT}
  int second()
  {
 -    return 2;
@@ -124,6 +146,7 @@ function(write_second_patch path)
  int third()
  {
 ")
+    file(WRITE "${path}" "${core}${second}")
 endfunction()
 
 # --- One group's fake package, patch folder, project and build folder -----------------------
@@ -224,18 +247,21 @@ macro(expect_remade_by_build what expected)
     endif()
 endmacro()
 
-# A configure that must fail on the patch just added, with a message naming it and holding
-# patch's own words on the hunk (matching `detail`), and leave no half-patched copy behind;
-# once the patch is taken out, configuring makes the right copy.
-macro(expect_refused patch_name why detail)
+# A configure that must fail on the patch just added, and leave no half-patched copy behind;
+# its message names the patch and then `failed_on` (the JUCE files it fails on, exactly),
+# holds patch's own words (matching `detail`) and says to refresh the patch against the
+# package. Once the patch is taken out, configuring makes the right copy.
+macro(expect_refused patch_name why failed_on detail)
     configure()
     if(ran_ok)
         fail("a patch that ${why} was accepted")
     else()
         # CMake wraps the message's lines.
         string(REGEX REPLACE "[ \t\r\n]+" " " message "${ran_output}")
-        if(NOT message MATCHES "/${patch_name} does not apply exactly" OR NOT message MATCHES "${detail}")
-            fail("the refusal of a patch that ${why} does not say which patch does not apply, or why:\n${ran_output}")
+        string(FIND "${message}" "/${patch_name} does not apply to JUCE 7.0.5: ${failed_on}" names_files)
+        string(FIND "${message}" "Refresh ${patch_name} against the installed JUCE 7.0.5 (${package})" says_refresh)
+        if(names_files EQUAL -1 OR says_refresh EQUAL -1 OR NOT message MATCHES "${detail}")
+            fail("the refusal of a patch that ${why} does not say \"${failed_on}\", patch's \"${detail}\" and to refresh the patch against the package:\n${ran_output}")
         endif()
         if(EXISTS "${copy}")
             fail("a refused patch (${why}) left the copy in place")
@@ -308,19 +334,67 @@ string(REPLACE "fake JUCE module." "fake JUCE module, revised." revised "${text_
 write_crlf("${package}/juce_core/text/juce_Text.cpp" "${revised}")
 expect_remade_by_build("changing a file of the package" "${text}")
 
+# Patches that do not apply, each added to a group's up-to-date copy. Where a patch of two
+# files fails on one, the message names that one alone.
 # A patch whose first context line no longer matches, which patch's default fuzz would apply.
 start_group(fuzz)
 configure()
 expect_ran("the first configure")
-write_second_patch("${patches}/0003-needs-fuzz.patch" FIRST_CONTEXT "// not in the file")
-expect_refused(0003-needs-fuzz.patch "fits only with fuzz" "Hunk #1 FAILED at 7")
+write_second_patch("${patches}/0003-needs-fuzz.patch" FIRST_CONTEXT "// not in the file" WITH_CORE)
+expect_refused(0003-needs-fuzz.patch "fits only with fuzz"
+    "it fails on juce_core/text/juce_Text.cpp." "Hunk #1 FAILED at 7")
 
-# A patch whose lines fit exactly but three lines below where its hunk says.
-start_group(offset)
+# A change the package has already (patch 0001 again).
+start_group(applied-already)
+configure()
+expect_ran("the first configure")
+write_first_patch("${patches}/0003-applied-already.patch" 10)
+expect_refused(0003-applied-already.patch "the package has already"
+    "it fails on juce_core/text/juce_Text.cpp." "Reversed [(]or previously applied[)] patch detected")
+
+# A patch of two files, the second of which the package does not have.
+start_group(missing-file)
+configure()
+expect_ran("the first configure")
+write_second_patch("${patches}/0003-missing-file.patch" FILE juce_core/text/juce_Gone.cpp WITH_CORE)
+expect_refused(0003-missing-file.patch "is for a file not in the package"
+    "it fails on juce_core/text/juce_Gone.cpp." "can't find file to patch")
+
+# A patch with a context line that lost its leading space: patch stops on it without naming a
+# failed hunk, so the message names the files the patch changes.
+start_group(malformed)
+configure()
+expect_ran("the first configure")
+write_patch("${patches}/0003-malformed.patch" "@@ -7,7 +7,7 @@" [=[
+ }
+int second()
+ {
+-    return 2;
++    return 20;
+ }
+ int third()
+ {
+]=])
+expect_refused(0003-malformed.patch "is malformed"
+    "patch stopped (exit status 2) on its changes to juce_core/text/juce_Text.cpp." "malformed patch at line 5")
+
+# Patches whose lines fit exactly, but elsewhere than their hunks say, apply there.
+# A hunk that says it starts three lines above its lines.
+start_group(offset-hunk)
 configure()
 expect_ran("the first configure")
 write_second_patch("${patches}/0003-at-offset.patch" HEADER "@@ -4,7 +4,7 @@")
-expect_refused(0003-at-offset.patch "fits only at an offset" "Hunk #1 succeeded at 7 [(]offset 3 lines[)]")
+expected_text(text FIRST 10 SECOND 20 THIRD 30)
+expect_remade_by_build("adding a patch whose hunk is 3 lines off" "${text}")
+
+# A package update that adds a line above all the patches' hunks.
+start_group(offset-package)
+configure()
+expect_ran("the first configure")
+set(above "// A line the package added.")
+write_crlf("${package}/juce_core/text/juce_Text.cpp" "${above}\n${text_unit}")
+expected_text(text FIRST 10 THIRD 30 ABOVE "${above}")
+expect_remade_by_build("a line added at the top of the package's file" "${text}")
 
 if(failures)
     message(FATAL_ERROR "cmake/BraskJucePatches.cmake (${MODULE}):${failures}")

@@ -2,6 +2,7 @@
 // JUCE's XML reader or make a restored state differ from the one saved after it, and the
 // binary tree reader JUCE's VST3 client uses for its private data.
 
+#include "AllocationCounter.h"
 #include "BraskStateBlock.h"
 #include "engine/TovelAudioProcessor.h"
 #include "support/DamagedStates.h"
@@ -88,6 +89,23 @@ TEST (StateBlock, RepeatedAttributeKeepsTheValueInUseThroughSaveAndRestore)
     TovelAudioProcessor q;
     restore (q, saved);
     EXPECT_EQ (raw (q, "emphasis"), 20.0f);
+}
+
+// Two elements naming one parameter: the parameter tree reads its value from the last, and
+// that is the one the restore keeps (and saves again).
+TEST (StateBlock, TheLastElementNamingAParameterCounts)
+{
+    TovelAudioProcessor p;
+    restore (p, blockWithText (header + "<PARAMETERS><PARAM id=\"emphasis\" value=\"20.0\"/>"
+                                        "<PARAM id=\"mix\" value=\"30.0\"/><PARAM id=\"emphasis\" value=\"70.0\"/></PARAMETERS>"));
+    EXPECT_EQ (raw (p, "emphasis"), 70.0f);
+    EXPECT_EQ (raw (p, "mix"), 30.0f);
+
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    TovelAudioProcessor q;
+    restore (q, saved);
+    EXPECT_EQ (raw (q, "emphasis"), 70.0f);
 }
 
 TEST (StateBlock, NotANumberValueGivesTheDefault)
@@ -295,16 +313,18 @@ std::string treeBytes (const std::string& type, int numProperties, const std::st
 } // namespace
 
 // JUCE's binary tree and var readers call themselves once per level of nesting: a trailer
-// nested a few thousand levels deep overflowed a host's stack. Nesting deeper than 256 now
-// ends the read: nothing after it is read, neither the rest of the stream nor, in the arrays
+// nested a few thousand levels deep overflowed a host's stack. Nesting deeper than
+// BRASK_JUCE_MAX_BINARY_NESTING now ends the read: nothing after it is read, neither the rest of the stream nor, in the arrays
 // around it, elements that would come after the stream's end.
 TEST (StateBlock, BinaryNestingDeeperThanItsBoundEndsTheRead)
 {
-    // Children nested 300 deep, each with a property, then a second child of the root. The
+    constexpr int bound = BRASK_JUCE_MAX_BINARY_NESTING, beyond = bound + 44;
+
+    // Children nested beyond the bound, each with a property, then a second child of the root. The
     // read must end at the bound: read on from there, the bytes of the level below it would
     // read as further children.
     std::string chain;
-    for (int i = 0; i < 299; ++i)
+    for (int i = 1; i < beyond; ++i)
         chain += heavy::nameBytes ("T") + heavy::compressedInt (1) + heavy::nameBytes ("p") + heavy::stringVar ("x")
                  + heavy::compressedInt (1);
     chain += heavy::nameBytes ("T") + heavy::compressedInt (0) + heavy::compressedInt (0);
@@ -312,13 +332,13 @@ TEST (StateBlock, BinaryNestingDeeperThanItsBoundEndsTheRead)
     const auto deepTree = treeBytes ("R", 0, {}, 2, chain + sibling);
 
     const auto tree = juce::ValueTree::readFromData (deepTree.data(), deepTree.size());
-    EXPECT_EQ (depthOf (tree), 256);
+    EXPECT_EQ (depthOf (tree), bound);
     EXPECT_EQ (tree.getNumChildren(), 1);
 
-    // Arrays nested 300 deep in one property, each level declaring 1,000 elements that a
+    // Arrays nested beyond the bound in one property, each level declaring 1,000 elements that a
     // megabyte of zeros after them could hold, then a second property.
     std::string arrays = heavy::varBytes (7, heavy::compressedInt (0));
-    for (int i = 1; i < 300; ++i)
+    for (int i = 1; i < beyond; ++i)
     {
         const auto payload = heavy::compressedInt (1000) + arrays;
         arrays = heavy::compressedInt (static_cast<std::int64_t> (payload.size()) + 1) + '\x07' + payload;
@@ -336,7 +356,7 @@ TEST (StateBlock, BinaryNestingDeeperThanItsBoundEndsTheRead)
         oneElementEach = oneElementEach && level.getArray()->size() <= 1;
     }
 
-    EXPECT_EQ (arrayDepth, 256);
+    EXPECT_EQ (arrayDepth, bound);
     EXPECT_TRUE (oneElementEach);
     EXPECT_FALSE (withArrays.hasProperty ("b"));
 
@@ -364,9 +384,98 @@ TEST (StateBlock, BinaryNestingDeeperThanItsBoundEndsTheRead)
         });
 
         EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5));
-        EXPECT_EQ (depth, bytes == &millionChildren ? 256 : 1);
-        EXPECT_EQ (arrays, bytes == &millionChildren ? 0 : 256);
+        EXPECT_EQ (depth, bytes == &millionChildren ? bound : 1);
+        EXPECT_EQ (arrays, bytes == &millionChildren ? 0 : bound);
     }
+}
+
+// Strings the binary readers make (a tree's type, a property's name, a string value, in a tree
+// or in an array) that are not UTF-8 in its shortest form: JUCE's string functions step over
+// the bytes a lead byte announces without looking for the end, and read past the string (the
+// VST3 client turned the bypass's value into a bool, which trims it). Such a string ends the
+// read there: nothing after it is read, and a name or type is not taken.
+TEST (StateBlock, BinaryStringsThatAreNotUtf8EndTheRead)
+{
+    const auto stringValue = [] (const std::string& text) { return heavy::stringVar (text); };
+    const auto property = [&] (const std::string& name, const std::string& text) { return heavy::nameBytes (name) + stringValue (text); };
+    const auto child = treeBytes ("C", 0, {}, 0, {});
+
+    for (const auto& malformed : heavy::malformedUtf8())
+    {
+        const auto& bad = malformed.bytes;
+        SCOPED_TRACE (malformed.name);
+
+        // A string value: the properties before it are read, nothing after it.
+        const auto inValue = treeBytes ("R", 3, property ("a", "x") + property ("b", bad) + property ("c", "y"), 1, child);
+        const auto valueTree = juce::ValueTree::readFromData (inValue.data(), inValue.size());
+        ASSERT_TRUE (valueTree.hasType ("R"));
+        EXPECT_EQ (valueTree.getProperty ("a").toString(), "x");
+        EXPECT_TRUE (valueTree.getProperty ("b").isVoid());
+        EXPECT_FALSE (valueTree.hasProperty ("c"));
+        EXPECT_EQ (valueTree.getNumChildren(), 0);
+
+        // A property's name, and a child's type.
+        const auto inName = treeBytes ("R", 2, property ("a", "x") + property ("n" + bad, "y"), 1, child);
+        const auto nameTree = juce::ValueTree::readFromData (inName.data(), inName.size());
+        EXPECT_EQ (nameTree.getNumProperties(), 1);
+        EXPECT_EQ (nameTree.getNumChildren(), 0);
+
+        const auto inType = treeBytes ("R", 0, {}, 2, treeBytes ("T" + bad, 0, {}, 0, {}) + child);
+        EXPECT_EQ (juce::ValueTree::readFromData (inType.data(), inType.size()).getNumChildren(), 0);
+        const auto ownType = treeBytes ("T" + bad, 0, {}, 0, {});
+        EXPECT_FALSE (juce::ValueTree::readFromData (ownType.data(), ownType.size()).isValid());
+
+        // An element of an array, and what follows the array.
+        const auto array = heavy::varBytes (7, heavy::compressedInt (3) + stringValue ("x") + stringValue (bad) + stringValue ("y"));
+        const auto inArray = treeBytes ("R", 2, heavy::nameBytes ("a") + array + property ("c", "y"), 0, {});
+        const auto arrayTree = juce::ValueTree::readFromData (inArray.data(), inArray.size());
+        const auto* elements = arrayTree.getProperty ("a").getArray();
+        ASSERT_NE (elements, nullptr);
+        ASSERT_EQ (elements->size(), 2);
+        EXPECT_EQ (elements->getReference (0).toString(), "x");
+        EXPECT_TRUE (elements->getReference (1).isVoid());
+        EXPECT_FALSE (arrayTree.hasProperty ("c"));
+    }
+
+    // Every form the writers make still reads: characters of one to four bytes, and a zero
+    // byte, which ends a string.
+    const std::string accented = "\xc3\xa9 \xe2\x82\xac \xef\xbf\xbd \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf";
+    juce::ValueTree written (juce::Identifier ("R" + juce::String::fromUTF8 (accented.data(), static_cast<int> (accented.size()))));
+    written.setProperty (juce::Identifier ("n" + juce::String::fromUTF8 (accented.data())), juce::String::fromUTF8 (accented.data()), nullptr);
+    written.setProperty ("a", juce::Array<juce::var> { juce::String::fromUTF8 (accented.data()), "" }, nullptr);
+    written.appendChild (juce::ValueTree ("C"), nullptr);
+    juce::MemoryOutputStream out;
+    written.writeToStream (out);
+    EXPECT_TRUE (juce::ValueTree::readFromData (out.getData(), out.getDataSize()).isEquivalentTo (written));
+}
+
+// JUCE's string pool, which holds every name a restore reads (as identifiers), was collected
+// only every 30 seconds: restores of states with names of their own, one after another, left
+// every name in the pool, a sorted array that each new name is inserted into, and each restore
+// cost more than the one before. The pool is now also collected whenever it has doubled since
+// the last collection, so that the names no longer in use leave it: what restores leave behind
+// stays within a few times one state's names, however many states came before.
+TEST (StateBlock, NamesOfEarlierRestoresLeaveTheStringPool)
+{
+    constexpr int names = 400, states = 100;
+    const auto state = [] (int round) {
+        std::string attributes;
+
+        for (const auto& name : heavy::distinctNames (names, "s" + std::to_string (round) + "n"))
+            attributes += " " + name + "=\"\"";
+
+        return blockWithText (header + "<PARAMETERS" + attributes + "><PARAM id=\"mix\" value=\"30.0\"/></PARAMETERS>");
+    };
+
+    TovelAudioProcessor p;
+    restore (p, state (-1));
+    ASSERT_EQ (raw (p, "mix"), 30.0f);
+    const auto before = windowtest::liveAllocations();
+
+    for (int round = 0; round < states; ++round)
+        restore (p, state (round));
+
+    EXPECT_LT (windowtest::liveAllocations() - before, 8 * names) << "blocks left behind by " << states << " restores";
 }
 
 #if defined(__SANITIZE_ADDRESS__)

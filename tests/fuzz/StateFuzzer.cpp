@@ -1,5 +1,5 @@
 // libFuzzer target for a processor's setStateInformation. Each input is restored on a thread
-// with a small stack (RestoreThread.h), where a restore that recursed once per level of its
+// with a small stack (tests/support/SmallStack.h), where a restore that recursed once per level of its
 // input's nesting would overflow at the sizes a fuzzer tries. After it every parameter must
 // hold a finite value inside its range (both the normalised value the host sees and the raw
 // value the audio thread reads); the state the processor then saves must restore, in a fresh
@@ -13,8 +13,8 @@
 
 #include BRASK_FUZZ_HEADER
 
-#include "BoundStates.h"
-#include "RestoreThread.h"
+#include "support/BoundStates.h"
+#include "FuzzSupport.h"
 
 #include <cmath>
 #include <cstdint>
@@ -25,7 +25,7 @@
 
 namespace
 {
-using brask_fuzz::RestoreThread;
+using brask_fuzz::SmallStackThread;
 
 [[noreturn]] void fail (const char* what, const juce::String& detail)
 {
@@ -40,7 +40,7 @@ struct Fixture
         processor.prepareToPlay (48000.0, 64);
     }
 
-    RestoreThread restorer;
+    SmallStackThread restorer;
     // One processor for the inputs, as long as the run: a restore sets every parameter (to
     // its stored value or its default) either way.
     BRASK_FUZZ_PROCESSOR processor;
@@ -60,7 +60,7 @@ Fixture& fixture()
     return f;
 }
 
-void restore (RestoreThread& restorer, BRASK_FUZZ_PROCESSOR& processor, const void* data, size_t size)
+void restore (SmallStackThread& restorer, BRASK_FUZZ_PROCESSOR& processor, const void* data, size_t size)
 {
     restorer.run ([&] { processor.setStateInformation (data, static_cast<int> (size)); });
 }
@@ -106,14 +106,16 @@ extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
     reportAfterSeconds = brask_fuzz::libFuzzerTimeoutSeconds (*argc, *argv) / 2.0;
     const auto block = saved (fixture().processor);
     const std::string validBlock (static_cast<const char*> (block.getData()), block.getSize());
-    brask_fuzz::checkRestoreStack (fixture().restorer, brask_fuzz::bounds::heaviestBlocks (validBlock),
+    brask_fuzz::checkRestoreStack (fixture().restorer, brask::testing::bounds::heaviestBlocks (validBlock),
                                    [] (const std::string& bytes) {
                                        fixture().processor.setStateInformation (bytes.data(), static_cast<int> (bytes.size()));
                                    });
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+namespace
+{
+void testOneInput (const uint8_t* data, size_t size)
 {
     auto& f = fixture();
     auto& processor = f.processor;
@@ -147,5 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             if (! std::isfinite (f.buffer.getSample (ch, i)))
                 fail ("non-finite output after restore", juce::String (ch) + ":" + juce::String (i));
 
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    static brask_fuzz::SlowestInput slowest;
+    slowest.time (data, size, [&] { testOneInput (data, size); });
     return 0;
 }

@@ -2,15 +2,17 @@
 
 // The host's side of the VST3 boundary, for programs that have the plug-in's module code
 // (its shared code and JUCE's VST3 client) linked in instead of loading the bundle: the
-// module's entry points, a component and its edit controller created from the factory's
-// class infos and set up as a host sets them up, and the streams a host hands over (with or
-// without their size, whole or in parts of at most 1 KB a read).
+// module's entry points, and a component and its edit controller created from the factory's
+// class infos and set up as a host sets them up; the streams it hands them are those of
+// tests/support/Vst3Stream.h.
 
 #include <juce_core/juce_core.h>
 
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
 #undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
+
+#include "support/Vst3Stream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,138 +52,7 @@ Steinberg::tresult answer (Interface* object, void** obj)
     return Steinberg::kResultOk;
 }
 
-// A stream over bytes in memory that a host hands to setState or getState. With
-// Size::reported it also answers ISizeableStream, as the memory streams of most hosts do;
-// with Size::unknown it is a bare IBStream, and the plug-in must read it to its end. With
-// Reads::inParts each read hands over at most partBytes, however many were asked for, as a
-// host's file or network stream may: the plug-in must go on reading until it has them all.
-// It lives on its owner's stack, so its reference count never deletes it.
-class Vst3Stream final : public Steinberg::IBStream, public Steinberg::ISizeableStream
-{
-public:
-    enum class Size { reported, unknown };
-    enum class Reads { whole, inParts };
-
-    static constexpr size_t partBytes = 1024;
-
-    explicit Vst3Stream (Size s = Size::reported) : size (s) {}
-
-    Vst3Stream (const void* data, size_t length, Size s, Reads r = Reads::whole)
-        : bytes (static_cast<const std::uint8_t*> (data), static_cast<const std::uint8_t*> (data) + length), size (s),
-          reads (r)
-    {
-    }
-
-    Vst3Stream (const Vst3Stream&) = delete;
-    Vst3Stream& operator= (const Vst3Stream&) = delete;
-
-    const std::vector<std::uint8_t>& data() const noexcept { return bytes; }
-
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
-    {
-        if (is<Steinberg::FUnknown> (iid) || is<Steinberg::IBStream> (iid))
-            return answer (static_cast<Steinberg::IBStream*> (this), obj);
-
-        if (size == Size::reported && is<Steinberg::ISizeableStream> (iid))
-            return answer (static_cast<Steinberg::ISizeableStream*> (this), obj);
-
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
-    }
-
-    Steinberg::uint32 PLUGIN_API addRef() override { return ++references; }
-    Steinberg::uint32 PLUGIN_API release() override { return --references; }
-
-    Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override
-    {
-        if (numBytes < 0 || (buffer == nullptr && numBytes > 0))
-            return Steinberg::kInvalidArgument;
-
-        const auto available = position < bytes.size() ? bytes.size() - position : size_t { 0 };
-        const auto limit = reads == Reads::inParts ? partBytes : available;
-        const auto n = std::min ({ static_cast<size_t> (numBytes), available, limit });
-
-        if (n > 0)
-            std::memcpy (buffer, bytes.data() + position, n);
-
-        position += n;
-
-        if (numBytesRead != nullptr)
-            *numBytesRead = static_cast<Steinberg::int32> (n);
-
-        return Steinberg::kResultTrue;
-    }
-
-    Steinberg::tresult PLUGIN_API write (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesWritten) override
-    {
-        if (numBytes < 0 || (buffer == nullptr && numBytes > 0))
-            return Steinberg::kInvalidArgument;
-
-        const auto n = static_cast<size_t> (numBytes);
-
-        if (bytes.size() < position + n)
-            bytes.resize (position + n);
-
-        if (n > 0)
-            std::memcpy (bytes.data() + position, buffer, n);
-
-        position += n;
-
-        if (numBytesWritten != nullptr)
-            *numBytesWritten = numBytes;
-
-        return Steinberg::kResultTrue;
-    }
-
-    Steinberg::tresult PLUGIN_API seek (Steinberg::int64 pos, Steinberg::int32 mode, Steinberg::int64* result) override
-    {
-        const auto base = mode == kIBSeekSet ? Steinberg::int64 { 0 }
-                        : mode == kIBSeekCur ? static_cast<Steinberg::int64> (position)
-                        : mode == kIBSeekEnd ? static_cast<Steinberg::int64> (bytes.size())
-                                             : Steinberg::int64 { -1 };
-
-        if (base < 0 || pos < -base || pos > std::numeric_limits<Steinberg::int32>::max())
-            return Steinberg::kInvalidArgument;
-
-        position = static_cast<size_t> (base + pos);
-
-        if (result != nullptr)
-            *result = static_cast<Steinberg::int64> (position);
-
-        return Steinberg::kResultTrue;
-    }
-
-    Steinberg::tresult PLUGIN_API tell (Steinberg::int64* pos) override
-    {
-        if (pos == nullptr)
-            return Steinberg::kInvalidArgument;
-
-        *pos = static_cast<Steinberg::int64> (position);
-        return Steinberg::kResultTrue;
-    }
-
-    Steinberg::tresult PLUGIN_API getStreamSize (Steinberg::int64& result) override
-    {
-        result = static_cast<Steinberg::int64> (bytes.size());
-        return Steinberg::kResultTrue;
-    }
-
-    Steinberg::tresult PLUGIN_API setStreamSize (Steinberg::int64 newSize) override
-    {
-        if (newSize < 0 || newSize > std::numeric_limits<Steinberg::int32>::max())
-            return Steinberg::kInvalidArgument;
-
-        bytes.resize (static_cast<size_t> (newSize));
-        return Steinberg::kResultTrue;
-    }
-
-private:
-    std::vector<std::uint8_t> bytes;
-    size_t position = 0;
-    Size size;
-    Reads reads = Reads::whole;
-    Steinberg::uint32 references = 1;
-};
+using brask::testing::Vst3Stream;
 
 // Takes every edit and restart request, as a host's handler does, and ignores it. JUCE may
 // call it from its own message thread.

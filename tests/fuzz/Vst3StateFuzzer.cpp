@@ -1,7 +1,7 @@
 // libFuzzer target for a plug-in's state at the VST3 boundary: the bytes a host hands to
 // IComponent::setState, through JUCE's VST3 client as the module has it, private-data trailer
 // included, and then to the edit controller. Each input is restored on a thread with a small
-// stack (RestoreThread.h), where a restore that recursed once per level of its input's
+// stack (tests/support/SmallStack.h), where a restore that recursed once per level of its input's
 // nesting would overflow at the sizes a fuzzer tries, four times: in a stream that reports
 // its size and in one that does not, each handing the bytes over whole and in parts of at
 // most 1 KB a read, every time into the instance set to the same state before. The four must
@@ -12,25 +12,26 @@
 // As it starts, the fuzzer restores the heaviest states the bounds of a restore allow
 // (BoundStates.h) on that thread, and fails if they use more than seven eighths of its stack.
 
-#include "BoundStates.h"
-#include "RestoreThread.h"
+#include "support/BoundStates.h"
+#include "FuzzSupport.h"
 #include "Vst3Host.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace
 {
-using brask_fuzz::RestoreThread;
+using brask_fuzz::SmallStackThread;
 using brask_fuzz::Vst3Plugin;
 using brask_fuzz::Vst3Stream;
 
-[[noreturn]] void fail (const char* what, const juce::String& detail)
+[[noreturn]] void fail (const std::string& what, const juce::String& detail)
 {
-    std::fprintf (stderr, "VST3 state fuzzer: %s: %s\n", what, detail.toRawUTF8());
+    std::fprintf (stderr, "VST3 state fuzzer: %s: %s\n", what.c_str(), detail.toRawUTF8());
     std::abort();
 }
 
@@ -63,7 +64,7 @@ std::vector<std::uint8_t> startingState (brask_fuzz::Vst3Module& module)
 // the spare saves as well.
 std::vector<std::uint8_t> extremeState (brask_fuzz::Vst3Module& module, double end)
 {
-    namespace heavy = brask_fuzz::bounds::heavy;
+    namespace heavy = brask::testing::heavy;
     Vst3Plugin plugin (module);
 
     for (const auto& info : plugin.parameterInfos())
@@ -87,7 +88,7 @@ struct Fixture
 {
     explicit Fixture (double reportAfterSeconds) : restorer (brask_fuzz::restoreStackBytesToUse(), reportAfterSeconds) {}
 
-    RestoreThread restorer;
+    SmallStackThread restorer;
     brask_fuzz::Vst3Module module;
     Vst3Plugin plugin { module };
     Vst3Plugin spare { module };
@@ -161,7 +162,7 @@ struct Outcome
     std::vector<std::uint8_t> saved;
 };
 
-void requireSame (const Outcome& expected, const Outcome& actual, const char* what, const Vst3Plugin& plugin)
+void requireSame (const Outcome& expected, const Outcome& actual, const std::string& what, const Vst3Plugin& plugin)
 {
     for (size_t i = 0; i < expected.parameters.size(); ++i)
         if (actual.parameters[i] != expected.parameters[i])
@@ -172,24 +173,9 @@ void requireSame (const Outcome& expected, const Outcome& actual, const char* wh
         fail (what, "saved state: " + firstDifference (expected.saved, actual.saved));
 }
 
-struct Delivery
-{
-    Vst3Stream::Size size;
-    Vst3Stream::Reads reads;
-    const char* differs;
-};
-
-constexpr Delivery deliveries[] = {
-    { Vst3Stream::Size::reported, Vst3Stream::Reads::whole, nullptr },
-    { Vst3Stream::Size::unknown, Vst3Stream::Reads::whole, "a stream without its size restores differently" },
-    { Vst3Stream::Size::reported, Vst3Stream::Reads::inParts, "a stream read in parts restores differently" },
-    { Vst3Stream::Size::unknown, Vst3Stream::Reads::inParts,
-      "a stream without its size read in parts restores differently" },
-};
-
 // The input restored over the starting state, handed over as `delivery` says, and then to the
 // controller, as a host hands it the state it restored.
-Outcome restoreInput (const uint8_t* data, size_t size, const Delivery& delivery)
+Outcome restoreInput (const uint8_t* data, size_t size, const brask::testing::Delivery& delivery)
 {
     auto& f = fixture();
     auto& plugin = f.plugin;
@@ -208,9 +194,9 @@ extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
     reportAfterSeconds = brask_fuzz::libFuzzerTimeoutSeconds (*argc, *argv) / 2.0;
     const std::string validState (fixture().start.begin(), fixture().start.end());
-    auto states = brask_fuzz::bounds::heaviestBlocks (brask_fuzz::bounds::heavy::split (validState).block);
+    auto states = brask::testing::bounds::heaviestBlocks (brask::testing::heavy::split (validState).block);
 
-    for (auto& state : brask_fuzz::bounds::heaviestTrailers (validState))
+    for (auto& state : brask::testing::bounds::heaviestTrailers (validState))
         states.push_back (std::move (state));
 
     brask_fuzz::checkRestoreStack (fixture().restorer, states, [] (const std::string& bytes) {
@@ -219,15 +205,18 @@ extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+namespace
 {
+void testOneInput (const uint8_t* data, size_t size)
+{
+    using brask::testing::deliveries;
     auto& f = fixture();
     auto& plugin = f.plugin;
     const auto restored = restoreInput (data, size, deliveries[0]);
 
-    for (const auto& delivery : deliveries)
-        if (delivery.differs != nullptr)
-            requireSame (restored, restoreInput (data, size, delivery), delivery.differs, plugin);
+    for (size_t i = 1; i < std::size (deliveries); ++i)
+        requireSame (restored, restoreInput (data, size, deliveries[i]),
+                     std::string ("the ") + deliveries[i].name + " restores differently", plugin);
 
     for (const auto* extreme : { &f.lowest, &f.highest })
     {
@@ -248,6 +237,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // The last delivery left the instance as the first did.
     if (! plugin.processBlockIsFinite())
         fail ("non-finite output after restore", juce::String (size) + " bytes of input");
+}
+} // namespace
 
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    static brask_fuzz::SlowestInput slowest;
+    slowest.time (data, size, [&] { testOneInput (data, size); });
     return 0;
 }

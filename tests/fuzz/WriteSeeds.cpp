@@ -2,26 +2,30 @@
 // own folders and (as foreign states) into the other plug-in's; into its own folders every
 // damaged state of tests/support/DamagedStates.h, made from its default state; and states
 // made deep, wide or large from that default state with the shapes of
-// tests/support/HeavyStates.h, at and just past the bounds a restore keeps to (heavy-*):
+// tests/support/HeavyStates.h, at and just past the bounds a restore keeps to (heavy-*,
+// tests/support/BoundStates.h):
 // - blocks: a text of 256 tags opened inside each other, or nested and closed, or padded to
-//   256 tags without a declaration, and one more tag; a text of 64 KB and one byte more;
-//   "base64:" attributes declaring as many bytes as their text holds, more, a negative
+//   256 tags without a declaration, and one more tag; a text of 8 KB and one byte more, and
+//   one of '&'; a reference of 16 bytes and one of 17, and an attribute of references to
+//   8 KB; "base64:" attributes declaring as many bytes as their text holds, more, a negative
 //   count and 2^31 - 1, on the root and as a parameter's value;
 // - component states (the block, then a trailer): private data with trees or arrays nested
 //   300 deep, trees nested 256 deep holding arrays nested 300 deep, 2000 properties, 3000
-//   children side by side, a binary value declaring more than the data holds, and private
-//   data of 64 KB and one byte more.
+//   children side by side, a binary value declaring more than the data holds, private data
+//   of 1 KB and one byte more, the bypass as a string that is not UTF-8 (one of each kind),
+//   and the costliest states inside the bounds (many names, one of them repeated, a chain
+//   ending in many leaves).
 //   <corpus root>/<plugin>/       blocks as the processor's getStateInformation writes them
 //   <vst3 corpus root>/<plugin>/  component states as the VST3 module's getState writes them:
 //                                 the block, then JUCE's private-data trailer
-// Every seed is at most 70 KB. The VST3 fuzzers read both folders of their plug-in, so the
-// heavy blocks are written once, as blocks.
+// Every seed is at most 32 KB, the largest input the fuzzers make. The VST3 fuzzers read both
+// folders of their plug-in, so the heavy blocks are written once, as blocks.
 // Usage: <plugin>_fuzz_seeds <corpus root> <vst3 corpus root>
 //        (scripts/update-fuzz-corpus.sh runs both plug-ins' writers)
 
 #include BRASK_FUZZ_HEADER
 
-#include "BoundStates.h"
+#include "support/BoundStates.h"
 #include "Vst3Host.h"
 #include "support/DamagedStates.h"
 
@@ -139,8 +143,8 @@ void writeDamaged (const juce::File& folder, const std::vector<brask::testing::D
     }
 }
 
-namespace bounds = brask_fuzz::bounds;
-namespace heavy = bounds::heavy;
+namespace bounds = brask::testing::bounds;
+namespace heavy = brask::testing::heavy;
 
 std::string withBase64Attribute (const std::string& text, const std::string& declaredSize)
 {
@@ -162,6 +166,7 @@ std::vector<bounds::NamedState> heavyBlocks (const std::string& validBlock)
     const auto tags = bounds::blockTags;
     const auto bytes = bounds::blockTextBytes;
     const auto n = [] (auto count) { return std::to_string (count); };
+    const auto references = bounds::referenceBytes;
     std::vector<bounds::NamedState> blocks = {
         { n (tags) + "-tags-opened", bounds::textWithOpenTags (text, tags) },
         { n (tags + 1) + "-tags-opened", bounds::textWithOpenTags (text, tags + 1) },
@@ -170,6 +175,10 @@ std::vector<bounds::NamedState> heavyBlocks (const std::string& validBlock)
         { n (tags + 1) + "-tags-without-declaration", heavy::textWithoutDeclarationPaddedTo (text, tags + 1) },
         { "text-of-" + n (bytes) + "-bytes", bounds::textOfLength (text, bytes) },
         { "text-of-" + n (bytes + 1) + "-bytes", bounds::textOfLength (text, bytes + 1) },
+        { "text-of-ampersands-" + n (bytes) + "-bytes", bounds::textOfLength (text, bytes, '&') },
+        { "reference-of-" + n (references) + "-bytes", bounds::textWithReferenceOf (text, references) },
+        { "reference-of-" + n (references + 1) + "-bytes", bounds::textWithReferenceOf (text, references + 1) },
+        { "references-to-" + n (bytes) + "-bytes", bounds::textWithReferencesTo (text, bytes) },
     };
 
     // "AAAA" holds 3 bytes.
@@ -193,7 +202,7 @@ std::vector<bounds::NamedState> heavyBlocks (const std::string& validBlock)
 std::vector<bounds::NamedState> heavyComponentStates (const std::string& validState)
 {
     const auto bytes = bounds::privateDataBytes;
-    return {
+    std::vector<bounds::NamedState> states = {
         { "heavy-trailer-trees-nested-300", heavy::trailerWithNestedChildren (validState, 300) },
         { "heavy-trailer-arrays-nested-300", heavy::trailerWithNestedArrays (validState, 300) },
         { "heavy-trailer-trees-nested-256-holding-arrays-nested-300",
@@ -205,6 +214,14 @@ std::vector<bounds::NamedState> heavyComponentStates (const std::string& validSt
         { "heavy-trailer-of-" + std::to_string (bytes) + "-bytes", bounds::trailerOfLength (validState, bytes) },
         { "heavy-trailer-of-" + std::to_string (bytes + 1) + "-bytes", bounds::trailerOfLength (validState, bytes + 1) },
     };
+
+    for (const auto& [name, text] : heavy::malformedUtf8())
+        states.push_back ({ "heavy-trailer-bypass-string-" + name, heavy::trailerWithBypassString (validState, text) });
+
+    for (auto& state : bounds::costliestStates (validState, "n"))
+        states.push_back ({ "heavy-costliest-" + state.name, std::move (state.bytes) });
+
+    return states;
 }
 
 // Replaces the heavy-* files of `folder` with `states`.
@@ -214,9 +231,9 @@ void writeHeavy (const juce::File& folder, const std::vector<bounds::NamedState>
 
     for (const auto& state : states)
     {
-        if (state.bytes.size() > 70 * 1024)
+        if (state.bytes.size() > 32 * 1024)
         {
-            std::fprintf (stderr, "the seed %s is larger than 70 KB\n", state.name.c_str());
+            std::fprintf (stderr, "the seed %s is larger than the fuzzers' inputs (32 KB)\n", state.name.c_str());
             std::exit (1);
         }
 

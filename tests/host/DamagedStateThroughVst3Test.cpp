@@ -10,9 +10,9 @@
 #include "support/DamagedStates.h"
 #include "support/HostileAudio.h"
 #include "support/SmallStack.h"
+#include "support/Vst3Stream.h"
 
 #include <gtest/gtest.h>
-#include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 
 #include <atomic>
@@ -23,114 +23,6 @@
 namespace
 {
 using namespace brask::testing;
-using Steinberg::int32;
-using Steinberg::int64;
-using Steinberg::tresult;
-
-// A stream over bytes held in memory. `Sizeable` streams also answer ISizeableStream, as
-// most hosts' streams do; the others leave the client to read until the data ends. With
-// `maxBytesPerRead` set, every read hands over at most that many bytes, as a host's stream
-// over a file or a network may: the client must ask again for the rest.
-template <bool Sizeable>
-class MemoryStream final : public Steinberg::IBStream, public Steinberg::ISizeableStream
-{
-public:
-    explicit MemoryStream (std::string initial = {}, int32 maxRead = std::numeric_limits<int32>::max())
-        : data (std::move (initial)), maxBytesPerRead (maxRead)
-    {
-    }
-
-    tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override
-    {
-        if (Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::IBStream::iid)
-            || Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::FUnknown::iid))
-        {
-            addRef();
-            *object = static_cast<Steinberg::IBStream*> (this);
-            return Steinberg::kResultOk;
-        }
-
-        if (Sizeable && Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::ISizeableStream::iid))
-        {
-            addRef();
-            *object = static_cast<Steinberg::ISizeableStream*> (this);
-            return Steinberg::kResultOk;
-        }
-
-        *object = nullptr;
-        return Steinberg::kNoInterface;
-    }
-
-    // Owned by the test; the count only has to stay balanced.
-    Steinberg::uint32 PLUGIN_API addRef() override { return ++references; }
-    Steinberg::uint32 PLUGIN_API release() override { return --references; }
-
-    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
-    {
-        const auto n = static_cast<int32> (std::min<int64> (std::min (std::max (numBytes, 0), maxBytesPerRead),
-                                                            static_cast<int64> (data.size()) - position));
-        std::memcpy (buffer, data.data() + position, static_cast<size_t> (n));
-        position += n;
-
-        if (numBytesRead != nullptr)
-            *numBytesRead = n;
-
-        return Steinberg::kResultOk;
-    }
-
-    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
-    {
-        if (numBytes < 0)
-            return Steinberg::kInvalidArgument;
-
-        data.resize (static_cast<size_t> (std::max<int64> (static_cast<int64> (data.size()), position + numBytes)));
-        std::memcpy (data.data() + position, buffer, static_cast<size_t> (numBytes));
-        position += numBytes;
-
-        if (numBytesWritten != nullptr)
-            *numBytesWritten = numBytes;
-
-        return Steinberg::kResultOk;
-    }
-
-    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
-    {
-        const auto base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? position : static_cast<int64> (data.size());
-
-        if (base + pos < 0 || base + pos > static_cast<int64> (data.size()))
-            return Steinberg::kResultFalse;
-
-        position = base + pos;
-
-        if (result != nullptr)
-            *result = position;
-
-        return Steinberg::kResultTrue;
-    }
-
-    tresult PLUGIN_API tell (int64* pos) override
-    {
-        *pos = position;
-        return Steinberg::kResultOk;
-    }
-
-    tresult PLUGIN_API getStreamSize (int64& size) override
-    {
-        size = static_cast<int64> (data.size());
-        return Steinberg::kResultOk;
-    }
-
-    tresult PLUGIN_API setStreamSize (int64 size) override
-    {
-        data.resize (static_cast<size_t> (size));
-        return Steinberg::kResultOk;
-    }
-
-    std::string data;
-    int64 position = 0;
-    int32 maxBytesPerRead;
-    std::atomic<Steinberg::uint32> references { 1 };
-};
 
 Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
 {
@@ -145,39 +37,16 @@ Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
 
 std::string stateOf (Steinberg::Vst::IComponent& component)
 {
-    MemoryStream<true> stream;
+    Vst3Stream stream;
     EXPECT_EQ (component.getState (&stream), Steinberg::kResultOk);
-    return stream.data;
+    return stream.text();
 }
 
-// How a host hands a state over: in a stream that reports its size or one that does not,
-// whole or at most 1 KB per read.
-struct StreamKind
+Steinberg::tresult setState (Steinberg::Vst::IComponent& component, const std::string& bytes,
+                             const Delivery& delivery = deliveries[0], Vst3Stream::Counts counts = Vst3Stream::Counts::truthful)
 {
-    const char* name;
-    bool sizeable;
-    int32 maxBytesPerRead;
-};
-
-constexpr StreamKind streamKinds[] = {
-    { "sized stream", true, std::numeric_limits<int32>::max() },
-    { "unsized stream", false, std::numeric_limits<int32>::max() },
-    { "sized stream in parts of 1 KB", true, 1024 },
-    { "unsized stream in parts of 1 KB", false, 1024 },
-};
-
-void setState (Steinberg::Vst::IComponent& component, const std::string& bytes, const StreamKind& kind)
-{
-    if (kind.sizeable)
-    {
-        MemoryStream<true> stream (bytes, kind.maxBytesPerRead);
-        component.setState (&stream);
-    }
-    else
-    {
-        MemoryStream<false> stream (bytes, kind.maxBytesPerRead);
-        component.setState (&stream);
-    }
+    Vst3Stream stream (bytes, delivery, counts);
+    return component.setState (&stream);
 }
 
 class DamagedStateThroughVst3 : public testing::TestWithParam<brask_host::PluginUnderTest>
@@ -230,14 +99,13 @@ TEST_P (DamagedStateThroughVst3, LeavesTheStateTheTableNamesAndReturnsPromptly)
         const auto& expected = c.expected == AfterRestore::unchanged ? before : valid;
         const auto& other = c.expected == AfterRestore::unchanged ? valid : before;
 
-        for (const auto& kind : streamKinds)
+        for (const auto& delivery : deliveries)
         {
-            const auto where = c.name + " (" + kind.name + ")";
-            MemoryStream<true> restoreBefore (before);
-            ASSERT_EQ (component->setState (&restoreBefore), Steinberg::kResultTrue) << where;
+            const auto where = c.name + " (" + delivery.name + ")";
+            ASSERT_EQ (setState (*component, before), Steinberg::kResultTrue) << where;
 
             const auto start = std::chrono::steady_clock::now();
-            runOnSmallStack ([&] { setState (*component, c.bytes, kind); });
+            runOnSmallStack ([&] { setState (*component, c.bytes, delivery); });
             const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
             slowest = std::max (slowest, seconds);
             // A valid state restores in well under a millisecond here (tens under Wine or a
@@ -250,8 +118,8 @@ TEST_P (DamagedStateThroughVst3, LeavesTheStateTheTableNamesAndReturnsPromptly)
                 << where << ": expected the state "
                 << (c.expected == AfterRestore::unchanged ? "as it was" : "the damaged one was made from");
 
-            setState (*secondComponent, other, streamKinds[0]);
-            setState (*secondComponent, after, streamKinds[0]);
+            setState (*secondComponent, other);
+            setState (*secondComponent, after);
             EXPECT_TRUE (stateOf (*secondComponent) == after) << where << ": what it saved restores differently";
         }
     }
@@ -259,9 +127,10 @@ TEST_P (DamagedStateThroughVst3, LeavesTheStateTheTableNamesAndReturnsPromptly)
     std::cout << cases.size() << " damaged states, slowest restore " << slowest * 1000.0 << " ms\n";
 }
 
-// JUCE's client reads a trailer of up to 64 KB and leaves a larger one unread: the host's
-// bypass, turned on in a trailer padded to each size, is taken up to the bound and not past it
-// (where the bypass stays off, as the state before had it), through every kind of stream.
+// JUCE's client reads private data of up to BRASK_JUCE_MAX_PRIVATE_DATA_BYTES and leaves more
+// unread: the host's bypass, turned on in private data padded to each size, is taken up to the
+// bound and not past it (where the bypass stays off, as the state before had it), through
+// every kind of stream.
 TEST_P (DamagedStateThroughVst3, TrailerLargerThanTheBoundIsLeftUnread)
 {
     auto plugin = brask_host::loadBundle (GetParam().bundlePath);
@@ -269,18 +138,53 @@ TEST_P (DamagedStateThroughVst3, TrailerLargerThanTheBoundIsLeftUnread)
     auto* component = componentOf (*plugin);
     ASSERT_NE (component, nullptr);
     const auto valid = stateOf (*component);
+    constexpr size_t bound = BRASK_JUCE_MAX_PRIVATE_DATA_BYTES;
 
-    for (const size_t bytes : { size_t { 1000 }, size_t { 65536 }, size_t { 65537 }, size_t { 70000 }, size_t { 1 << 20 } })
+    for (const size_t bytes : { size_t { 100 }, bound, bound + 1, 2 * bound, size_t { 1 << 20 } })
     {
         const auto state = heavy::trailerWithBypassOnOfSize (valid, bytes);
-        const bool read = bytes <= 65536;
+        const bool read = bytes <= bound;
 
-        for (const auto& kind : streamKinds)
+        for (const auto& delivery : deliveries)
         {
-            MemoryStream<true> restoreValid (valid);
-            ASSERT_EQ (component->setState (&restoreValid), Steinberg::kResultTrue);
-            runOnSmallStack ([&] { setState (*component, state, kind); });
-            EXPECT_EQ (stateOf (*component) != valid, read) << bytes << " bytes of private data (" << kind.name << ")";
+            ASSERT_EQ (setState (*component, valid), Steinberg::kResultTrue);
+            runOnSmallStack ([&] { setState (*component, state, delivery); });
+            EXPECT_EQ (stateOf (*component) != valid, read) << bytes << " bytes of private data (" << delivery.name << ")";
+        }
+    }
+}
+
+// A host's stream that reports reading fewer than no bytes, or more than it was asked for:
+// JUCE's client took the count as it came, and a negative one made its length negative (the
+// host aborted on the exception), a larger one counted bytes never written (after the end of
+// its buffer, from a stream without its size) and restored from them. Such a stream now ends
+// the read as damaged: setState fails and the state stays as it was, through every kind of
+// stream.
+TEST_P (DamagedStateThroughVst3, StreamCountsOutsideWhatWasAskedForRestoreNothing)
+{
+    auto plugin = brask_host::loadBundle (GetParam().bundlePath);
+    ASSERT_NE (plugin, nullptr);
+    auto* component = componentOf (*plugin);
+    ASSERT_NE (component, nullptr);
+
+    setAll (*plugin, Setting::defaults);
+    const auto valid = stateOf (*component);
+
+    for (auto* parameter : plugin->getParameters())
+        parameter->setValueNotifyingHost (1.0f);
+
+    const auto before = stateOf (*component);
+    ASSERT_NE (before, valid);
+
+    for (const auto counts : { Vst3Stream::Counts::negative, Vst3Stream::Counts::moreThanAsked })
+    {
+        for (const auto& delivery : deliveries)
+        {
+            const auto where = std::string (counts == Vst3Stream::Counts::negative ? "a count of -1" : "one more than asked")
+                               + " (" + delivery.name + ")";
+            ASSERT_EQ (setState (*component, before), Steinberg::kResultTrue) << where;
+            EXPECT_EQ (setState (*component, valid, delivery, counts), Steinberg::kResultFalse) << where;
+            EXPECT_TRUE (stateOf (*component) == before) << where;
         }
     }
 }

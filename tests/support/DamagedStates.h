@@ -7,6 +7,7 @@
 // Each case names what a restore must leave: the parameters as they were, or the state the
 // damaged one was made from.
 
+#include "BoundStates.h"
 #include "HeavyStates.h"
 #include "StateBytes.h"
 
@@ -154,13 +155,17 @@ inline std::vector<DamagedState> damagedComponentStates (const juce::MemoryBlock
     return cases;
 }
 
-// A valid component state made large, deep or wide (tests/support/HeavyStates.h), or given
-// what JUCE's readers treat specially: a binary attribute that declares more than its text
-// holds, entities a DTD defines. Each case names what a restore must leave, as above:
+// A valid component state made large, deep or wide (tests/support/HeavyStates.h), filled to
+// the bounds of a restore and just past them (tests/support/BoundStates.h), or given what
+// JUCE's readers treat specially: a binary attribute that declares more than its text holds,
+// entities a DTD defines, trailer strings that are not UTF-8. Each case names what a restore
+// must leave, as above:
 // - the block is refused, and the parameters stay as they were, when its text is longer
-//   than a saved state ever is, or declares entities;
-// - a trailer larger than JUCE ever writes is not read, nor is a tree nested deeper than
-//   it ever nests, and the block before it restores;
+//   than the bound, holds more tags, or an '&' whose ';' is farther than a reference reaches,
+//   or declares entities;
+// - private data larger than its bound is not read, nor is a tree or array nested deeper
+//   than its bound, nor anything after a string that is not UTF-8, and the block before it
+//   restores;
 // - what the parameters do not keep (an attribute the block's root should not have) is
 //   left out, and the rest restores.
 inline std::vector<DamagedState> heavyComponentStates (const juce::MemoryBlock& validState)
@@ -169,15 +174,15 @@ inline std::vector<DamagedState> heavyComponentStates (const juce::MemoryBlock& 
     namespace h = heavy;
     const auto state = bytesOf (validState);
     const auto text = h::textOfState (state);
+    const auto withText = [&state] (const std::string& t) { return h::componentStateWithText (state, t); };
     constexpr size_t megabytes8 = 8 * 1024 * 1024;
+    const auto n = [] (auto count) { return std::to_string (count); };
 
     std::vector<DamagedState> cases = {
         { "a base64: attribute declaring -6 bytes", h::blockWithBase64Attribute (state, -6), AfterRestore::restored },
         { "a base64: attribute declaring 150,000,000 bytes", h::blockWithBase64Attribute (state, 150'000'000), AfterRestore::restored },
         { "a base64: attribute declaring 2^31 - 1 bytes", h::blockWithBase64Attribute (state, 0x7fffffff), AfterRestore::restored },
-        { "trailer children nested 6,000 deep", h::trailerWithNestedChildren (state, 6'000), AfterRestore::restored },
         { "trailer children nested 1,000,000 deep", h::trailerWithNestedChildren (state, 1'000'000), AfterRestore::restored },
-        { "trailer arrays nested 6,000 deep", h::trailerWithNestedArrays (state, 6'000), AfterRestore::restored },
         { "trailer arrays nested 1,000,000 deep", h::trailerWithNestedArrays (state, 1'000'000), AfterRestore::restored },
         { "400,000 trailer properties", h::trailerWithProperties (state, 400'000), AfterRestore::restored },
         { "400,000 trailer children side by side", h::trailerWithChildren (state, 400'000), AfterRestore::restored },
@@ -186,24 +191,50 @@ inline std::vector<DamagedState> heavyComponentStates (const juce::MemoryBlock& 
         { "400,000 attributes", h::blockWithAttributes (state, 400'000), AfterRestore::unchanged },
         { "8 MB of text", h::blockWithCharacters (state, megabytes8), AfterRestore::unchanged },
         { "an 8 MB attribute value", h::blockWithAttributeValue (state, megabytes8), AfterRestore::unchanged },
-        { "256 tags without a declaration", h::componentStateWithText (state, h::textWithoutDeclarationPaddedTo (text, 256)),
+        // Each bound of the block's text, met and passed by one.
+        { "a text of " + n (bounds::blockTextBytes) + " bytes", withText (bounds::textOfLength (text, bounds::blockTextBytes)),
           AfterRestore::restored },
+        { "a text of " + n (bounds::blockTextBytes + 1) + " bytes", withText (bounds::textOfLength (text, bounds::blockTextBytes + 1)),
+          AfterRestore::unchanged },
+        { n (bounds::blockTags) + " tags without a declaration", withText (h::textWithoutDeclarationPaddedTo (text, bounds::blockTags)),
+          AfterRestore::restored },
+        { n (bounds::blockTags + 1) + " tags without a declaration", withText (h::textWithoutDeclarationPaddedTo (text, bounds::blockTags + 1)),
+          AfterRestore::unchanged },
+        { "a reference of " + n (bounds::referenceBytes) + " bytes", withText (bounds::textWithReferenceOf (text, bounds::referenceBytes)),
+          AfterRestore::restored },
+        { "a reference of " + n (bounds::referenceBytes + 1) + " bytes", withText (bounds::textWithReferenceOf (text, bounds::referenceBytes + 1)),
+          AfterRestore::unchanged },
+        // JUCE's reader looked for the ';' of every '&' to the end of the text.
+        { "a text of '&' to its bound", withText (bounds::textOfLength (text, bounds::blockTextBytes, '&')), AfterRestore::unchanged },
     };
+
+    // The deepest trailers the bounds let through and some far past them, the costliest states
+    // inside the bounds (every one restores), and strings in the trailer that are not UTF-8:
+    // JUCE's client turned the bypass's into a bool, reading past its end.
+    for (auto& deep : bounds::heaviestTrailers (state))
+        cases.push_back ({ std::move (deep.name), std::move (deep.bytes), AfterRestore::restored });
+
+    for (auto& costly : bounds::costliestStates (state, "n"))
+        cases.push_back ({ "costliest inside the bounds: " + costly.name, std::move (costly.bytes), AfterRestore::restored });
+
+    for (const auto& malformed : h::malformedUtf8())
+        cases.push_back ({ "a trailer whose bypass is a string: " + malformed.name, h::trailerWithBypassString (state, malformed.bytes),
+                           AfterRestore::restored });
 
     // Elements nested as deep as the tag bound lets them (the most the reader and the tree
     // code after it recurse): closed, and left open at the end of the text.
     const auto tags = static_cast<int> (std::count (text.begin(), text.end(), '<'));
     std::string closed, open;
 
-    for (int i = 0; i < (256 - tags) / 2; ++i)
+    for (int i = 0; i < (bounds::blockTags - tags) / 2; ++i)
         closed = "<x>" + closed + "</x>";
 
-    for (int i = tags; i < 256; ++i)
+    for (int i = tags; i < bounds::blockTags; ++i)
         open += "<x>";
 
-    cases.push_back ({ "256 tags, nested as deep as they can be", h::componentStateWithText (state, h::withRootContent (text, closed)),
+    cases.push_back ({ n (bounds::blockTags) + " tags, nested as deep as they can be", withText (h::withRootContent (text, closed)),
                        AfterRestore::restored });
-    cases.push_back ({ "256 tags, nested and left open", h::componentStateWithText (state, text.substr (0, text.rfind ("</")) + open),
+    cases.push_back ({ n (bounds::blockTags) + " tags, nested and left open", withText (text.substr (0, text.rfind ("</")) + open),
                        AfterRestore::unchanged });
 
     // Entities: one that adds a parameter's element (the first one the valid text has, with

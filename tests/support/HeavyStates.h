@@ -124,19 +124,27 @@ inline PrivateTree validPrivateTree (const std::string& validState)
 
 // Trailer shapes. The private data keeps its own properties (the host's bypass among them).
 
-// Children nested `depth` deep below the private data's root.
-inline std::string trailerWithNestedChildren (const std::string& validState, int depth)
+// Children nested `depth` deep below the private data's root, the deepest holding `width`
+// children side by side (freeing such a tree tells every level all the tree below it of the
+// change, so the leaves cost once for each level above them).
+inline std::string trailerWithNestedChildren (const std::string& validState, int depth, int width = 0)
 {
     auto tree = validPrivateTree (validState);
     const std::string level = nameBytes ("T") + compressedInt (0) + compressedInt (1);
+    const auto leaf = nameBytes ("L") + compressedInt (0) + compressedInt (0);
     std::string chain;
-    chain.reserve (level.size() * static_cast<size_t> (depth));
+    chain.reserve (level.size() * static_cast<size_t> (depth) + leaf.size() * static_cast<size_t> (width));
 
     for (int i = 1; i < depth; ++i)
         chain += level;
 
+    chain += nameBytes ("T") + compressedInt (0) + compressedInt (width);
+
+    for (int i = 0; i < width; ++i)
+        chain += leaf;
+
     tree.numChildren = 1;
-    tree.children = chain + nameBytes ("T") + compressedInt (0) + compressedInt (0);
+    tree.children = chain;
     return withPrivateTree (validState, tree);
 }
 
@@ -149,15 +157,64 @@ inline std::string trailerWithNestedArrays (const std::string& validState, int d
     return withPrivateTree (validState, tree);
 }
 
-// `count` more properties, each with a name of its own and a small int.
-inline std::string trailerWithProperties (const std::string& validState, int count)
+// `count` names of their own, each `prefix` and a number, in descending order: each new name
+// sorts before all those before it (the costliest order for JUCE's string pool, a sorted array
+// that every new name is inserted into). A prefix of its own gives names never seen before.
+inline std::vector<std::string> distinctNames (int count, const std::string& prefix)
+{
+    const auto digits = std::to_string (std::max (count - 1, 0)).size();
+    std::vector<std::string> names;
+    names.reserve (static_cast<size_t> (std::max (count, 0)));
+
+    for (int i = count; --i >= 0;)
+    {
+        const auto number = std::to_string (i);
+        names.push_back (prefix + std::string (digits - number.size(), '0') + number);
+    }
+
+    return names;
+}
+
+// `count` more properties, each with a name of its own (distinctNames) and a small int.
+inline std::string trailerWithProperties (const std::string& validState, int count, const std::string& prefix = "p")
 {
     auto tree = validPrivateTree (validState);
     tree.numProperties += count;
 
-    for (int i = 0; i < count; ++i)
-        tree.properties += nameBytes ("p" + std::to_string (i)) + varBytes (1, littleEndian32 (static_cast<std::uint32_t> (i)));
+    for (const auto& name : distinctNames (count, prefix))
+        tree.properties += nameBytes (name) + varBytes (1, littleEndian32 (static_cast<std::uint32_t> (name.size())));
 
+    return withPrivateTree (validState, tree);
+}
+
+// Text that is not UTF-8 in its shortest form, one of each kind, named in dashed words.
+struct MalformedText
+{
+    std::string name, bytes;
+};
+
+inline std::vector<MalformedText> malformedUtf8()
+{
+    return {
+        { "lone-lead-byte", "\xf9" },           // announces four more bytes, and there are none
+        { "lead-byte-at-the-end", "ab\xcc" },
+        { "cut-sequence", "\xe2\x82x" },         // three bytes announced, two there
+        { "overlong-form", "\xc0\xaf" },         // '/' in two bytes
+        { "surrogate", "\xed\xa0\x80" },
+    };
+}
+
+// The private data's "Bypass" given as a string of `bytes` (a zero byte ends it) in place of
+// its bool.
+inline std::string trailerWithBypassString (const std::string& validState, const std::string& bytes)
+{
+    auto tree = validPrivateTree (validState);
+    const auto bypass = nameBytes ("Bypass");
+    const auto boolSize = compressedInt (1).size() + 1; // its size, then the marker of true or false
+    const auto at = tree.properties.find (bypass);
+    require (at != std::string::npos && tree.properties.compare (at + bypass.size(), boolSize - 1, compressedInt (1)) == 0,
+             "private data without the bypass as a bool");
+    tree.properties.replace (at + bypass.size(), boolSize, stringVar (bytes));
     return withPrivateTree (validState, tree);
 }
 
@@ -253,13 +310,19 @@ inline std::string blockWithBase64Attribute (const std::string& validState, std:
                                                                    " base64:b=\"" + std::to_string (declaredSize) + ".AAAA\""));
 }
 
-// `count` attributes on the root, each with a name of its own.
-inline std::string blockWithAttributes (const std::string& validState, int count)
+// `count` attributes on the root, each with a name of its own (distinctNames), and when
+// `repeatOne`, the first of them once more at the end.
+inline std::string blockWithAttributes (const std::string& validState, int count, const std::string& prefix = "a",
+                                        bool repeatOne = false)
 {
+    const auto names = distinctNames (count, prefix);
     std::string extra;
 
-    for (int i = 0; i < count; ++i)
-        extra += " a" + std::to_string (i) + "=\"\"";
+    for (const auto& name : names)
+        extra += " " + name + "=\"\"";
+
+    if (repeatOne && ! names.empty())
+        extra += " " + names.front() + "=\"\"";
 
     return componentStateWithText (validState, withRootAttributes (textOfState (validState), extra));
 }

@@ -1,0 +1,256 @@
+#pragma once
+
+// States at and just past the bounds a restore keeps to, made from a valid state with the
+// shapes of HeavyStates.h. In the plug-in's block: its text's tags (brask::maxStateBlockTags),
+// the reach of its references (brask::maxStateBlockReferenceBytes) and its length
+// (brask::maxStateBlockTextBytes). In the private data of JUCE's trailer: its size
+// (BRASK_JUCE_MAX_PRIVATE_DATA_BYTES) and the nesting of its trees and arrays
+// (BRASK_JUCE_MAX_BINARY_NESTING), the bounds cmake/juce-patches gives JUCE's VST3 client and
+// binary readers. Each bound is defined there once; these take it from there.
+//
+// - heaviestBlocks and heaviestTrailers: the deepest restores the bounds allow, and states
+//   far past them. The fuzzers restore them as they start, to check that their restore
+//   thread's stack holds every restore the bounds allow (SmallStack.h).
+// - costliestStates: the shapes inside the bounds whose restore costs the most for their
+//   size (the most distinct names, one name repeated among many, references to the end of the
+//   text, a chain ending in many leaves), with names made from a prefix, so that a benchmark
+//   can restore names never seen before.
+// The damaged-state table, the seed writer and the restore benchmarks take them from here.
+
+#include "../../common/BraskStateBlock.h"
+#include "HeavyStates.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace brask::testing::bounds
+{
+inline constexpr int blockTags = brask::maxStateBlockTags;
+inline constexpr size_t blockTextBytes = static_cast<size_t> (brask::maxStateBlockTextBytes);
+inline constexpr size_t referenceBytes = static_cast<size_t> (brask::maxStateBlockReferenceBytes);
+inline constexpr int treeDepth = BRASK_JUCE_MAX_BINARY_NESTING;
+inline constexpr size_t privateDataBytes = BRASK_JUCE_MAX_PRIVATE_DATA_BYTES;
+
+struct NamedState
+{
+    std::string name, bytes;
+};
+
+inline int tagsIn (const std::string& text) { return static_cast<int> (std::count (text.begin(), text.end(), '<')); }
+
+inline std::string blockOfText (const std::string& text) { return heavy::blockAround (text, true); }
+
+// The largest count whose `measure` stays within `limit` (`measure` grows with the count).
+inline int largestCountWithin (size_t limit, const std::function<size_t (int count)>& measure)
+{
+    int inside = 0, outside = 1;
+
+    while (measure (outside) <= limit)
+        outside *= 2;
+
+    while (outside - inside > 1)
+    {
+        const auto middle = inside + (outside - inside) / 2;
+        (measure (middle) <= limit ? inside : outside) = middle;
+    }
+
+    return inside;
+}
+
+// The valid text up to its root element's opening tag, then elements opened inside each
+// other and never closed, up to `tags` '<' in all: the deepest JUCE's XML reader goes in a
+// text of that many tags (the text then fails to parse).
+inline std::string textWithOpenTags (const std::string& validText, int tags)
+{
+    const auto rootEnd = validText.find ('>', validText.find ('<', validText.find ("?>") + 2)) + 1;
+    auto text = validText.substr (0, rootEnd);
+
+    for (auto n = tagsIn (text); n < tags; ++n)
+        text += "<x>";
+
+    return text;
+}
+
+// The valid text with elements nested inside its root, each closed, up to `tags` '<' in all:
+// the deepest nesting that parses and goes on through the tree code of a restore.
+inline std::string textWithNestedTags (const std::string& validText, int tags)
+{
+    const auto spare = std::max (0, tags - tagsIn (validText));
+    std::string nested;
+
+    for (int i = 0; i < spare / 2; ++i)
+        nested += "<x>";
+
+    if (spare % 2 != 0)
+        nested += "<x/>";
+
+    for (int i = 0; i < spare / 2; ++i)
+        nested += "</x>";
+
+    return heavy::withRootContent (validText, nested);
+}
+
+// The valid text with characters `c` inside its root, to `bytes` bytes in all.
+inline std::string textOfLength (const std::string& validText, size_t bytes, char c = 'x')
+{
+    if (bytes < validText.size())
+        throw std::invalid_argument ("a text shorter than the valid one");
+
+    return heavy::withRootContent (validText, std::string (bytes - validText.size(), c));
+}
+
+// The valid text with an attribute on its root whose value holds a reference of `bytes` bytes,
+// '&' and ';' included (a name the reader does not know, which it reads as text).
+inline std::string textWithReferenceOf (const std::string& validText, size_t bytes)
+{
+    if (bytes < 3)
+        throw std::invalid_argument ("a reference has at least three bytes");
+
+    return heavy::withRootAttributes (validText, " r=\"&" + std::string (bytes - 2, 'e') + ";\"");
+}
+
+// The valid text with an attribute on its root whose value is references ("&amp;") up to
+// `bytes` bytes of text in all: the reader appends each to the value it has read so far.
+inline std::string textWithReferencesTo (const std::string& validText, size_t bytes)
+{
+    const auto make = [&validText] (int count) {
+        std::string value;
+
+        for (int i = 0; i < count; ++i)
+            value += "&amp;";
+
+        return heavy::withRootAttributes (validText, " r=\"" + value + "\"");
+    };
+
+    return make (largestCountWithin (bytes, [&] (int count) { return make (count).size(); }));
+}
+
+// Trees nested `treeLevels` deep below the private data's root, the deepest holding a
+// property of arrays nested `arrayLevels` deep: where both readers are at their deepest.
+inline std::string trailerWithNestedTreesAndArrays (const std::string& validState, int treeLevels, int arrayLevels)
+{
+    auto tree = heavy::validPrivateTree (validState);
+    std::string chain;
+
+    for (int i = 1; i < treeLevels; ++i)
+        chain += heavy::nameBytes ("T") + heavy::compressedInt (0) + heavy::compressedInt (1);
+
+    chain += heavy::nameBytes ("T") + heavy::compressedInt (1) + heavy::nameBytes ("a") + heavy::nestedArrays (arrayLevels)
+             + heavy::compressedInt (0);
+    tree.numChildren = 1;
+    tree.children = chain;
+    return heavy::withPrivateTree (validState, tree);
+}
+
+inline size_t privateDataSize (const std::string& state) { return heavy::split (state).privateData.size(); }
+
+// A component state whose private data is `bytes` long: a string property fills it.
+inline std::string trailerOfLength (const std::string& validState, size_t bytes)
+{
+    const auto privateSize = [&validState] (size_t length) { return privateDataSize (heavy::trailerWithString (validState, length)); };
+
+    // The string's length grows the private data by as much, but for its size's own bytes.
+    const auto overhead = privateSize (0);
+
+    for (auto length = bytes > overhead + 8 ? bytes - overhead - 8 : size_t { 0 }; length <= bytes; ++length)
+        if (privateSize (length) == bytes)
+            return heavy::trailerWithString (validState, length);
+
+    throw std::invalid_argument ("no string makes the private data that long");
+}
+
+// The shape `make` with the largest count whose private data fits the bound.
+inline std::string trailerFilledWith (const std::function<std::string (int count)>& make)
+{
+    return make (largestCountWithin (privateDataBytes, [&] (int count) { return privateDataSize (make (count)); }));
+}
+
+// The block shape `make` with the largest count whose text fits the bound.
+inline std::string blockFilledWith (const std::function<std::string (int count)>& make)
+{
+    const auto count = largestCountWithin (blockTextBytes, [&] (int n) { return heavy::textOfState (make (n)).size(); });
+    const auto state = make (count);
+    const auto block = heavy::split (state).block;
+
+    if (! brask::stateBlockTextIsSafeToParse (block.data(), static_cast<int> (block.size())))
+        throw std::logic_error ("a block inside the bounds is refused");
+
+    return state;
+}
+
+// The component state of `blockState`'s block and `trailerState`'s trailer.
+inline std::string withTrailerOf (const std::string& blockState, const std::string& trailerState)
+{
+    const auto privateData = heavy::split (trailerState).privateData;
+    return heavy::split (blockState).block + heavy::trailer (privateData, privateData.size());
+}
+
+// The blocks the fuzzers restore as they start: at the bounds of the block's text, the
+// deepest that its reader and the tree code after it recurse, and past them, where nothing
+// may recurse at all.
+inline std::vector<NamedState> heaviestBlocks (const std::string& validBlock)
+{
+    const auto text = heavy::textOf (validBlock);
+    return {
+        { "a text of " + std::to_string (blockTags) + " tags opened inside each other", blockOfText (textWithOpenTags (text, blockTags)) },
+        { "a text of " + std::to_string (blockTags) + " tags nested and closed", blockOfText (textWithNestedTags (text, blockTags)) },
+        { "a text of 6000 tags opened inside each other", blockOfText (textWithOpenTags (text, 6000)) },
+        { "a text of " + std::to_string (blockTextBytes) + " bytes", blockOfText (textOfLength (text, blockTextBytes)) },
+    };
+}
+
+// The component states the VST3 fuzzers restore as they start, besides those blocks: the
+// private data at its bounds and past them.
+inline std::vector<NamedState> heaviestTrailers (const std::string& validState)
+{
+    return {
+        { "trailer trees nested as deep as the private data's size allows",
+          trailerFilledWith ([&] (int levels) { return heavy::trailerWithNestedChildren (validState, levels); }) },
+        { "trailer arrays nested as deep as the private data's size allows",
+          trailerFilledWith ([&] (int levels) { return heavy::trailerWithNestedArrays (validState, levels); }) },
+        { "trailer trees nested 6000 deep", heavy::trailerWithNestedChildren (validState, 6000) },
+        { "trailer arrays nested 6000 deep", heavy::trailerWithNestedArrays (validState, 6000) },
+        { "a trailer of " + std::to_string (privateDataBytes) + " bytes", trailerOfLength (validState, privateDataBytes) },
+    };
+}
+
+// Children nested below the private data's root, the deepest holding as many children side by
+// side as the bound leaves room for: freeing such a tree tells every level all the tree below
+// it of the change, so each leaf costs once per level above it. The chain takes about half the
+// bytes (as deep as the reader reads children, or as the half allows), where the product of
+// levels and leaves is largest.
+inline std::string trailerChainWithWideBottom (const std::string& validState)
+{
+    const auto levels = std::min (treeDepth - 2, largestCountWithin (privateDataBytes / 2, [&] (int n) {
+        return privateDataSize (heavy::trailerWithNestedChildren (validState, n));
+    }));
+
+    return trailerFilledWith ([&] (int leaves) { return heavy::trailerWithNestedChildren (validState, levels, leaves); });
+}
+
+// The shapes inside the bounds that cost the most to restore for their size, each filling its
+// bound, with names made from `prefix` (a prefix of its own gives names never seen before).
+inline std::vector<NamedState> costliestStates (const std::string& validState, const std::string& prefix)
+{
+    const auto attributes = [&] (bool repeatOne) {
+        return blockFilledWith ([&] (int n) { return heavy::blockWithAttributes (validState, n, prefix, repeatOne); });
+    };
+    const auto properties = trailerFilledWith ([&] (int n) { return heavy::trailerWithProperties (validState, n, prefix); });
+    const auto text = heavy::textOfState (validState);
+
+    return {
+        { "block-attributes", attributes (false) },
+        { "block-attributes-one-repeated", attributes (true) },
+        { "block-references", heavy::componentStateWithText (validState, textWithReferencesTo (text, blockTextBytes)) },
+        { "block-nested-tags", heavy::componentStateWithText (validState, textWithNestedTags (text, blockTags)) },
+        { "trailer-properties", properties },
+        { "trailer-children", trailerFilledWith ([&] (int n) { return heavy::trailerWithChildren (validState, n); }) },
+        { "trailer-chain-wide-bottom", trailerChainWithWideBottom (validState) },
+        { "block-attributes-one-repeated-and-trailer-properties", withTrailerOf (attributes (true), properties) },
+    };
+}
+} // namespace brask::testing::bounds

@@ -437,8 +437,8 @@ TEST (StateBlock, BinaryStringsThatAreNotUtf8EndTheRead)
         EXPECT_FALSE (arrayTree.hasProperty ("c"));
     }
 
-    // Every form the writers make still reads: characters of one to four bytes, and a zero
-    // byte, which ends a string.
+    // What the writers make still reads: characters of one to four bytes in a type, a name, a
+    // value and an array, and an empty string.
     const std::string accented = "\xc3\xa9 \xe2\x82\xac \xef\xbf\xbd \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf";
     juce::ValueTree written (juce::Identifier ("R" + juce::String::fromUTF8 (accented.data(), static_cast<int> (accented.size()))));
     written.setProperty (juce::Identifier ("n" + juce::String::fromUTF8 (accented.data())), juce::String::fromUTF8 (accented.data()), nullptr);

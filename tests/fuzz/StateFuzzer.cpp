@@ -6,7 +6,8 @@
 // processor, to the same values; and a block processed afterwards must stay finite.
 //
 // As it starts, the fuzzer restores the heaviest blocks the bounds of a restore allow
-// (BoundStates.h) on that thread, and fails if they use more than seven eighths of its stack.
+// (tests/support/BoundStates.h) on that thread, and fails if they use more than seven
+// eighths of its stack.
 //
 // Built once per plug-in with BRASK_FUZZ_PROCESSOR (the processor class) and
 // BRASK_FUZZ_HEADER (its header).

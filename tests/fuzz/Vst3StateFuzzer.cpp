@@ -10,7 +10,8 @@
 // values and save as the same bytes; and a block processed afterwards must stay finite.
 //
 // As it starts, the fuzzer restores the heaviest states the bounds of a restore allow
-// (BoundStates.h) on that thread, and fails if they use more than seven eighths of its stack.
+// (tests/support/BoundStates.h) on that thread, and fails if they use more than seven
+// eighths of its stack.
 
 #include "support/BoundStates.h"
 #include "FuzzSupport.h"

@@ -39,6 +39,16 @@ void restore (TovelAudioProcessor& p, const juce::MemoryBlock& block)
     p.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 }
 
+// What a fresh instance holds after restoring what p saves.
+float afterSaveAndRestore (TovelAudioProcessor& p, const char* id)
+{
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    TovelAudioProcessor q;
+    restore (q, saved);
+    return raw (q, id);
+}
+
 const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
 } // namespace
 
@@ -83,12 +93,7 @@ TEST (StateBlock, RepeatedAttributeKeepsTheValueInUseThroughSaveAndRestore)
     TovelAudioProcessor p;
     restore (p, blockWithText (header + "<PARAMETERS><PARAM id=\"emphasis\" value=\"20.0\" value=\"70.0\"/></PARAMETERS>"));
     ASSERT_EQ (raw (p, "emphasis"), 20.0f);
-
-    juce::MemoryBlock saved;
-    p.getStateInformation (saved);
-    TovelAudioProcessor q;
-    restore (q, saved);
-    EXPECT_EQ (raw (q, "emphasis"), 20.0f);
+    EXPECT_EQ (afterSaveAndRestore (p, "emphasis"), 20.0f);
 }
 
 // Two elements naming one parameter: the parameter tree reads its value from the last, and
@@ -100,12 +105,7 @@ TEST (StateBlock, TheLastElementNamingAParameterCounts)
                                         "<PARAM id=\"mix\" value=\"30.0\"/><PARAM id=\"emphasis\" value=\"70.0\"/></PARAMETERS>"));
     EXPECT_EQ (raw (p, "emphasis"), 70.0f);
     EXPECT_EQ (raw (p, "mix"), 30.0f);
-
-    juce::MemoryBlock saved;
-    p.getStateInformation (saved);
-    TovelAudioProcessor q;
-    restore (q, saved);
-    EXPECT_EQ (raw (q, "emphasis"), 70.0f);
+    EXPECT_EQ (afterSaveAndRestore (p, "emphasis"), 70.0f);
 }
 
 TEST (StateBlock, NotANumberValueGivesTheDefault)

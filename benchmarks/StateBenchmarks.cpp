@@ -310,8 +310,8 @@ int main (int argc, char** argv)
     // The costliest restores the bounds let through (tests/support/BoundStates.h), each filling
     // its bound, restored over and over: its names stay in JUCE's string pool from one restore
     // to the next (compare new-names above).
-    for (size_t shape = 0; shape < costliest.size(); ++shape)
-        add (costliest[shape].name + "/bound", [&validState, shape] { return bounds::costliestStates (validState, "n")[shape].bytes; });
+    for (const auto& state : costliest)
+        add (state.name + "/bound", [bytes = state.bytes] { return bytes; });
 
     // A minimum time that keeps a 16 MB case to a fraction of a second; one given on the
     // command line comes later and wins.

@@ -314,8 +314,8 @@ std::string treeBytes (const std::string& type, int numProperties, const std::st
 
 // JUCE's binary tree and var readers call themselves once per level of nesting: a trailer
 // nested a few thousand levels deep overflowed a host's stack. Nesting deeper than
-// BRASK_JUCE_MAX_BINARY_NESTING now ends the read: nothing after it is read, neither the rest of the stream nor, in the arrays
-// around it, elements that would come after the stream's end.
+// BRASK_JUCE_MAX_BINARY_NESTING now ends the read: nothing after it is read, neither the rest
+// of the stream nor, in the arrays around it, elements that would come after the stream's end.
 TEST (StateBlock, BinaryNestingDeeperThanItsBoundEndsTheRead)
 {
     constexpr int bound = BRASK_JUCE_MAX_BINARY_NESTING, beyond = bound + 44;

@@ -58,14 +58,16 @@ void checkRestoreStack (SmallStackThread& thread, const States& states, const Re
         thread.forgetPeak();
         thread.run ([&] { restore (state.bytes); });
 
-        if (const auto used = thread.peakStackBytes(); used > deepest)
+        const auto used = thread.peakStackBytes();
+
+        if (used > deepest)
         {
             deepest = used;
             deepestName = state.name;
         }
 
         if (std::getenv ("BRASK_FUZZ_RESTORE_STACK_KB") != nullptr)
-            std::fprintf (stderr, "restore stack: %zu bytes for %s\n", thread.peakStackBytes(), state.name.c_str());
+            std::fprintf (stderr, "restore stack: %zu bytes for %s\n", used, state.name.c_str());
     }
 
     std::fprintf (stderr, "restore stack: %zu of %zu KB used by the deepest restore the bounds allow (%s)\n",

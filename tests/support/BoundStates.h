@@ -239,18 +239,19 @@ inline std::vector<NamedState> costliestStates (const std::string& validState, c
     const auto attributes = [&] (bool repeatOne) {
         return blockFilledWith ([&] (int n) { return heavy::blockWithAttributes (validState, n, prefix, repeatOne); });
     };
+    const auto oneRepeated = attributes (true);
     const auto properties = trailerFilledWith ([&] (int n) { return heavy::trailerWithProperties (validState, n, prefix); });
     const auto text = heavy::textOfState (validState);
 
     return {
         { "block-attributes", attributes (false) },
-        { "block-attributes-one-repeated", attributes (true) },
+        { "block-attributes-one-repeated", oneRepeated },
         { "block-references", heavy::componentStateWithText (validState, textWithReferencesTo (text, blockTextBytes)) },
         { "block-nested-tags", heavy::componentStateWithText (validState, textWithNestedTags (text, blockTags)) },
         { "trailer-properties", properties },
         { "trailer-children", trailerFilledWith ([&] (int n) { return heavy::trailerWithChildren (validState, n); }) },
         { "trailer-chain-wide-bottom", trailerChainWithWideBottom (validState) },
-        { "block-attributes-one-repeated-and-trailer-properties", withTrailerOf (attributes (true), properties) },
+        { "block-attributes-one-repeated-and-trailer-properties", withTrailerOf (oneRepeated, properties) },
     };
 }
 } // namespace brask::testing::bounds

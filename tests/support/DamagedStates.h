@@ -223,18 +223,9 @@ inline std::vector<DamagedState> heavyComponentStates (const juce::MemoryBlock& 
 
     // Elements nested as deep as the tag bound lets them (the most the reader and the tree
     // code after it recurse): closed, and left open at the end of the text.
-    const auto tags = static_cast<int> (std::count (text.begin(), text.end(), '<'));
-    std::string closed, open;
-
-    for (int i = 0; i < (bounds::blockTags - tags) / 2; ++i)
-        closed = "<x>" + closed + "</x>";
-
-    for (int i = tags; i < bounds::blockTags; ++i)
-        open += "<x>";
-
-    cases.push_back ({ n (bounds::blockTags) + " tags, nested as deep as they can be", withText (h::withRootContent (text, closed)),
-                       AfterRestore::restored });
-    cases.push_back ({ n (bounds::blockTags) + " tags, nested and left open", withText (text.substr (0, text.rfind ("</")) + open),
+    cases.push_back ({ n (bounds::blockTags) + " tags, nested as deep as they can be",
+                       withText (bounds::textWithNestedTags (text, bounds::blockTags)), AfterRestore::restored });
+    cases.push_back ({ n (bounds::blockTags) + " tags, nested and left open", withText (bounds::textWithOpenTags (text, bounds::blockTags)),
                        AfterRestore::unchanged });
 
     // Entities: one that adds a parameter's element (the first one the valid text has, with

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -37,12 +39,24 @@ namespace brask
 // - a text longer than maxStateBlockTextBytes: every name in the text goes into JUCE's string
 //   pool, a sorted array that each new name is inserted into, so a text of many names took
 //   time growing faster than its length. A saved state is under 1 KB. Refused before any
-//   scan, such a block costs no more than it takes the host to hand it over.
-// Every check covers the whole text the block gives, zero bytes included: the reader stops
-// at the first zero byte, but a reader that stepped over one would go on to what follows.
+//   scan, such a block costs no more than it takes the host to hand it over;
+// - a numeric character reference ("&#65;", "&#x41;") that is not whole or does not name a
+//   Unicode scalar value (0, a surrogate, or above U+10FFFF): the reader wrote whatever number
+//   it read as if it were a character, as bytes that are not UTF-8 (0x400000 became an
+//   overlong NUL, which ended an id early, so "gain&#x400000;junk" named Gain);
+// - elements nested more than maxStateBlockNesting deep, counting the root as one: the reader
+//   and the tree code after it recurse once per level, and a "</" without a '>' after it
+//   closes every open element, each of which looks for that '>' to the end of the text, and
+//   freeing a deep tree tells each level of every change below it. The plug-ins write two
+//   levels (the root and its parameters).
+// Every check but the last covers the whole text the block gives, zero bytes included: the
+// reader stops at the first zero byte, but a reader that stepped over one would go on to what
+// follows. The nesting is that of the elements the reader makes, so that check follows the
+// reader over the text it reads.
 inline constexpr int maxStateBlockTags = 256;
 inline constexpr int maxStateBlockReferenceBytes = 16;
 inline constexpr int maxStateBlockTextBytes = 8 * 1024;
+inline constexpr int maxStateBlockNesting = 16;
 
 // Whether `text` is UTF-8 in its shortest form (RFC 3629): no stray continuation byte, no
 // sequence cut short, no overlong form, no surrogate and nothing above U+10FFFF.
@@ -62,27 +76,503 @@ inline bool referencesEndNearby (std::string_view text)
     return true;
 }
 
-inline bool stateBlockTextIsSafeToParse (const void* data, int sizeInBytes)
+// Whether every "&#" in `text` starts a whole numeric character reference, in the forms JUCE's
+// reader takes (up to 12 decimal digits, or 'x' and up to 8 hexadecimal ones, then ';'), of a
+// Unicode scalar value: 1 to U+D7FF or U+E000 to U+10FFFF. JUCE's writer writes a decimal
+// reference for every character outside plain ASCII text, always of such a value.
+inline bool numericReferencesNameCharacters (std::string_view text)
+{
+    for (auto at = text.find ("&#"); at != std::string_view::npos; at = text.find ("&#", at + 1))
+    {
+        auto next = at + 2;
+        const bool hex = next < text.size() && (text[next] == 'x' || text[next] == 'X');
+        next += hex ? 1 : 0;
+        const auto start = next;
+        std::uint64_t value = 0;
+
+        for (; next < text.size() && text[next] != ';'; ++next)
+        {
+            const auto c = text[next];
+            const int digit = c >= '0' && c <= '9' ? c - '0'
+                            : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                            : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                            : -1;
+
+            if (digit < 0 || next - start == (hex ? 8u : 12u))
+                return false;
+
+            value = value * (hex ? 16u : 10u) + static_cast<std::uint64_t> (digit);
+        }
+
+        if (next == start || next == text.size() || value == 0 || (value >= 0xd800 && value <= 0xdfff) || value > 0x10ffff)
+            return false;
+    }
+
+    return true;
+}
+
+namespace detail
+{
+// Goes through a text as JUCE's XML reader (juce::XmlDocument, as of JUCE 7.0.5) does, step
+// for step, without making anything, and finds how deeply the elements it would make nest:
+// the root counts as one, an element inside it as two. The steps that decide where an element
+// starts and where its content ends are the reader's own, with its own tests for white space
+// and for the characters of a name (both may depend on the locale), so that no text reaches
+// the reader nested deeper than this finds: a '>' or "/>" inside a quoted value, a "</" the
+// reader skips, the elements an unknown entity's name holds (which it reads as elements where
+// that name starts with '<'), a name after a gap ("< x>"), an attribute without quotes (which
+// ends its element there). It stops as soon as the nesting passes `bound`.
+//
+// Called only on a text already found to be strict UTF-8 with every '&' followed by a ';'
+// within maxStateBlockReferenceBytes, so that every step here, as in the reader, moves on
+// through the text in time growing with its length. (Where "</" has no '>' after it, the
+// reader looks for one to the end of the text once for every open element, which all end
+// there, and so does the document: this looks once, and stops.)
+class XmlNesting
+{
+public:
+    static int deepest (const juce::String& text, int bound)
+    {
+        XmlNesting scan (text.getCharPointer(), bound);
+
+        if (scan.skipHeader())
+            scan.readNextElement (true);
+
+        return scan.deepestSeen;
+    }
+
+private:
+    using Pointer = juce::CharPointer_UTF8;
+
+    XmlNesting (Pointer start, int boundToKeep) : input (start), bound (boundToKeep) {}
+
+    Pointer input;
+    const int bound;
+    bool outOfData = false;
+    int open = 0;           // elements whose content is being read
+    int inEntities = 0;     // entities whose text is being read as elements
+    int deepestSeen = 0;
+    bool documentEnded = false;
+
+    // Whether to stop: nothing the reader goes on to read can nest deeper than what was seen.
+    bool done() const { return deepestSeen > bound || documentEnded; }
+
+    static bool isNameCharacter (juce::juce_wchar c)
+    {
+        if (c < 160)
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
+                   || c == ':' || c == '.';
+
+        return juce::CharacterFunctions::isLetterOrDigit (c);
+    }
+
+    static Pointer endOfName (Pointer p)
+    {
+        while (isNameCharacter (*p))
+            ++p;
+
+        return p;
+    }
+
+    juce::juce_wchar readNextChar()
+    {
+        const auto c = input.getAndAdvance();
+
+        if (c == 0)
+        {
+            outOfData = true;
+            --input;
+        }
+
+        return c;
+    }
+
+    // White space, and the comments and instructions the reader skips with it.
+    void skipNextWhiteSpace()
+    {
+        for (;;)
+        {
+            input.incrementToEndOfWhitespace();
+
+            if (input.isEmpty())
+            {
+                outOfData = true;
+                return;
+            }
+
+            if (*input != '<')
+                return;
+
+            const bool comment = input[1] == '!' && input[2] == '-' && input[3] == '-';
+
+            if (! comment && input[1] != '?')
+                return;
+
+            input += comment ? 4 : 2;
+            const auto end = input.indexOf (juce::CharPointer_ASCII (comment ? "-->" : "?>"));
+
+            if (end < 0)
+            {
+                outOfData = true;
+                return;
+            }
+
+            input += end + (comment ? 3 : 2);
+        }
+    }
+
+    // The declaration, and a DTD (which the guard refuses before this runs); false where the
+    // reader gives up before the root.
+    bool skipHeader()
+    {
+        skipNextWhiteSpace();
+        skipNextWhiteSpace();
+        return ! outOfData;
+    }
+
+    // One element, from the '<' that starts it; false where the reader makes none.
+    bool readNextElement (bool withContent)
+    {
+        skipNextWhiteSpace();
+
+        if (outOfData || *input != '<')
+            return false;
+
+        ++input;
+        auto end = endOfName (input);
+
+        if (end == input)
+        {
+            skipNextWhiteSpace();
+            end = endOfName (input);
+
+            if (end == input)
+                return false;
+        }
+
+        deepestSeen = std::max (deepestSeen, open + 1);
+
+        if (done())
+            return false;
+
+        input = end;
+
+        for (;;)
+        {
+            skipNextWhiteSpace();
+            const auto c = *input;
+
+            if (c == '/' && input[1] == '>')
+            {
+                input += 2;
+                break;
+            }
+
+            if (c == '>')
+            {
+                ++input;
+
+                if (withContent)
+                    readContent();
+
+                break;
+            }
+
+            if (! isNameCharacter (c))
+                break;
+
+            input = endOfName (input);
+            skipNextWhiteSpace();
+
+            if (readNextChar() != '=')
+                return true;
+
+            skipNextWhiteSpace();
+
+            if (*input != '"' && *input != '\'')
+                break;
+
+            readQuotedValue();
+        }
+
+        return true;
+    }
+
+    // An element's content, up to its closing tag.
+    void readContent()
+    {
+        ++open;
+
+        while (! done())
+        {
+            const auto beforeWhiteSpace = input;
+            skipNextWhiteSpace();
+
+            if (outOfData)
+                break;
+
+            if (*input == '<')
+            {
+                if (input[1] == '/')
+                {
+                    // The reader skips to the next '>', whatever comes before it; where there
+                    // is none, it stays, and every open element ends here (and in the text, not
+                    // an entity's, the document with them).
+                    const auto close = input.indexOf (static_cast<juce::juce_wchar> ('>'));
+
+                    if (close >= 0)
+                        input += close + 1;
+                    else if (inEntities == 0)
+                        documentEnded = true;
+
+                    break;
+                }
+
+                if (input[1] == '!' && juce::CharacterFunctions::compareUpTo (input + 2, juce::CharPointer_ASCII ("[CDATA["), 7) == 0)
+                {
+                    input += 9;
+                    const auto end = input.indexOf (juce::CharPointer_ASCII ("]]>"));
+
+                    if (end < 0)
+                    {
+                        outOfData = true;
+                        break;
+                    }
+
+                    input += end + 3;
+                }
+                else if (! readNextElement (true))
+                {
+                    break;
+                }
+            }
+            else
+            {
+                input = beforeWhiteSpace;
+
+                if (! readText())
+                    break;
+            }
+        }
+
+        --open;
+    }
+
+    // Text up to the next '<' that is not a comment's; false where the text ends first.
+    bool readText()
+    {
+        for (;;)
+        {
+            const auto c = *input;
+
+            if (c == '<')
+            {
+                if (! (input[1] == '!' && input[2] == '-' && input[3] == '-'))
+                    return true;
+
+                input += 4;
+                const auto close = input.indexOf (juce::CharPointer_ASCII ("-->"));
+
+                if (close < 0)
+                {
+                    outOfData = true;
+                    return false;
+                }
+
+                input += close + 3;
+            }
+            else if (c == 0)
+            {
+                outOfData = true;
+                return false;
+            }
+            else if (c == '&')
+            {
+                // An unknown entity whose name starts with '<' is read as elements, here.
+                const auto entity = readEntity();
+
+                if (entity.startsWithChar ('<') && entity[1] != 0)
+                {
+                    const auto resume = input;
+                    const auto resumeOutOfData = outOfData;
+                    input = entity.getCharPointer();
+                    outOfData = false;
+                    ++inEntities;
+
+                    while (! done() && readNextElement (true))
+                    {
+                    }
+
+                    --inEntities;
+                    input = resume;
+                    outOfData = resumeOutOfData;
+
+                    if (done())
+                        return false;
+                }
+            }
+            else
+            {
+                while (*input != '<' && *input != '&' && *input != 0)
+                    ++input;
+            }
+        }
+    }
+
+    // An attribute's value, from its opening quote.
+    void readQuotedValue()
+    {
+        const auto quote = readNextChar();
+
+        while (! outOfData)
+        {
+            const auto c = readNextChar();
+
+            if (c == quote)
+                return;
+
+            --input;
+
+            if (c == '&')
+            {
+                readEntity();
+                continue;
+            }
+
+            for (;;)
+            {
+                const auto character = *input;
+
+                if (character == quote)
+                {
+                    ++input;
+                    return;
+                }
+
+                if (character == '&')
+                    break;
+
+                if (character == 0)
+                {
+                    outOfData = true;
+                    break;
+                }
+
+                ++input;
+            }
+        }
+    }
+
+    // A reference or entity, from its '&'. Returns the name of one the reader does not know,
+    // which it reads as the entity's text; nothing for the others (a character each).
+    juce::String readEntity()
+    {
+        ++input;
+
+        for (const char* known : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+        {
+            const auto length = static_cast<int> (std::char_traits<char>::length (known));
+
+            if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (known), length) == 0)
+            {
+                input += length;
+                return {};
+            }
+        }
+
+        if (*input == '#')
+        {
+            ++input;
+
+            if (*input == 'x' || *input == 'X')
+            {
+                ++input;
+
+                for (int digits = 0; input[0] != ';'; ++input)
+                    if (juce::CharacterFunctions::getHexDigitValue (input[0]) < 0 || ++digits > 8)
+                        break;
+
+                if (! input.isEmpty())
+                    ++input;
+            }
+            else if (input[0] >= '0' && input[0] <= '9')
+            {
+                for (int digits = 0;; ++input)
+                {
+                    const auto c = input[0];
+
+                    if (c == 0)
+                        return {};
+
+                    if (c == ';' || ++digits > 12)
+                        break;
+                }
+
+                ++input;
+            }
+
+            return {};
+        }
+
+        const auto start = input;
+        const auto semicolon = input.indexOf (static_cast<juce::juce_wchar> (';'));
+
+        if (semicolon < 0)
+        {
+            outOfData = true;
+            return {};
+        }
+
+        input += semicolon + 1;
+        return juce::String (start, static_cast<size_t> (semicolon));
+    }
+};
+} // namespace detail
+
+// How deeply the elements that JUCE's XML reader makes of `text` nest (the root counts as
+// one); once past `bound`, the scan stops at the first level past it.
+inline int xmlNestingOf (std::string_view text, int bound = maxStateBlockNesting)
+{
+    return detail::XmlNesting::deepest (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())), bound);
+}
+
+// Every check on a block's text but its nesting, which the scan of the nesting relies on. The
+// length goes first: a longer text is refused before any scan.
+inline bool stateBlockTextIsSafeToScan (std::string_view text)
+{
+    return text.size() <= static_cast<size_t> (maxStateBlockTextBytes)
+        && isStrictUtf8 (text)
+        && text.find ("<?", 1) == std::string_view::npos
+        && text.find ("<!") == std::string_view::npos
+        && std::count (text.begin(), text.end(), '<') <= maxStateBlockTags
+        && referencesEndNearby (text)
+        && numericReferencesNameCharacters (text);
+}
+
+// The text getXmlFromBinary reads from a block (its first min(size - 8, length) bytes after the
+// header), or nothing where it reads none.
+inline std::string_view stateBlockText (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8)
-        return true; // no text: getXmlFromBinary refuses the block itself
+        return {};
 
     const auto* bytes = static_cast<const char*> (data);
     const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
 
     if (length <= 0)
-        return true;
+        return {};
 
-    if (std::min (sizeInBytes - 8, length) > maxStateBlockTextBytes)
-        return false;
+    return { bytes + 8, static_cast<size_t> (std::min (sizeInBytes - 8, length)) };
+}
 
-    const std::string_view text (bytes + 8, static_cast<size_t> (std::min (sizeInBytes - 8, length)));
+inline bool stateBlockTextIsSafeToParse (const void* data, int sizeInBytes)
+{
+    const auto text = stateBlockText (data, sizeInBytes);
 
-    return isStrictUtf8 (text)
-        && text.find ("<?", 1) == std::string_view::npos
-        && text.find ("<!") == std::string_view::npos
-        && std::count (text.begin(), text.end(), '<') <= maxStateBlockTags
-        && referencesEndNearby (text);
+    if (text.empty())
+        return true; // no text: getXmlFromBinary refuses the block itself
+
+    return stateBlockTextIsSafeToScan (text) && xmlNestingOf (text) <= maxStateBlockNesting;
 }
 
 // The part of a restored tree that the parameters keep: for each parameter, the child that

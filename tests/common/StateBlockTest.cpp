@@ -574,3 +574,84 @@ TEST (StateBlock, HeavyStatesRestoreOnASmallStackAndSaveWhatRestoresAgain)
         EXPECT_EQ (again, after) << c.name;
     }
 }
+
+namespace
+{
+namespace bounds = brask::testing::bounds;
+
+std::string validText()
+{
+    TovelAudioProcessor p;
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return heavy::textOf (heavy::bytesOf (block));
+}
+} // namespace
+
+// The scan that bounds the nesting of a block's elements against JUCE's reader: for every way of
+// nesting that a scan could count apart from the reader, at every depth to past the bound, and
+// for texts the reader does not nest as they look, the scan finds as deep a nesting as that of
+// the elements the reader makes, and stops one level past its bound.
+TEST (StateBlock, NestingScanFindsTheNestingOfWhatTheReaderMakes)
+{
+    const auto text = validText();
+    std::vector<std::pair<std::string, std::string>> texts;
+
+    for (const auto& shape : bounds::nestingShapes())
+        for (int depth = 3; depth <= brask::maxStateBlockNesting + 3; ++depth)
+            texts.push_back ({ shape.name + " nested " + std::to_string (depth) + " deep", shape.make (text, depth) });
+
+    const auto repeated = [] (const std::string& s, int times) {
+        std::string r;
+        for (int i = 0; i < times; ++i)
+            r += s;
+        return r;
+    };
+    // A value without quotes ends its element there; "</" skips to the next '>', past elements;
+    // an entity's elements end with its name, even where they are not closed in it; in a value,
+    // an entity's name runs past the quote that looks like the value's end. Each text
+    // ends with an unknown entity (an error the reader carries on from, which forgives those
+    // before it) and closes every element, the root among them, so that it parses.
+    for (const auto& content : { repeated ("<x a=b>", 30), repeated ("<x>", 5) + "</ <x><x> >" + repeated ("<x>", 5) + "<x/>",
+                                 repeated ("<x>&<x><x><x>;", 6) + "<x/>", repeated ("<x>", 4) + "&</x>;<x><x/>",
+                                 std::string ("<x a=\"&q\"><x><x>;\"><x/></x>") })
+        texts.push_back ({ content, heavy::withRootContent (text, content + "&e;" + repeated ("</x>", 40)) });
+
+    for (const auto& [name, shaped] : texts)
+    {
+        const auto xml = juce::parseXML (juce::String::fromUTF8 (shaped.data(), static_cast<int> (shaped.size())));
+        ASSERT_NE (xml, nullptr) << name;
+        const auto depth = bounds::nestingOf (*xml);
+        EXPECT_EQ (brask::xmlNestingOf (shaped, 1000), depth) << name;
+        EXPECT_EQ (brask::xmlNestingOf (shaped), std::min (depth, brask::maxStateBlockNesting + 1)) << name;
+    }
+}
+
+// A numeric character reference that names a Unicode scalar value reads as that character, in
+// UTF-8, in a value and in text; one that names none, or is not whole, is refused before the
+// reader sees it.
+TEST (StateBlock, NumericReferencesReadAsTheCharactersTheyName)
+{
+    for (const auto& reference : heavy::numericReferences())
+    {
+        const auto text = "<a v=\"x" + reference.text + "y\">x" + reference.text + "y</a>";
+        EXPECT_EQ (brask::numericReferencesNameCharacters (text), reference.namesACharacter) << reference.text;
+
+        if (! reference.namesACharacter)
+            continue;
+
+        const auto digits = reference.text.substr (2, reference.text.size() - 3);
+        const bool hex = digits[0] == 'x' || digits[0] == 'X';
+        const auto expected = static_cast<juce::juce_wchar> (std::stoul (hex ? digits.substr (1) : digits, nullptr, hex ? 16 : 10));
+
+        const auto xml = juce::parseXML (juce::String (text));
+        ASSERT_NE (xml, nullptr) << reference.text;
+
+        for (const auto& read : { xml->getStringAttribute ("v"), xml->getAllSubText() })
+        {
+            EXPECT_TRUE (brask::isStrictUtf8 (read.toStdString())) << reference.text;
+            ASSERT_EQ (read.length(), 3) << reference.text;
+            EXPECT_EQ (read[1], expected) << reference.text;
+        }
+    }
+}

@@ -116,8 +116,33 @@ extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 
 namespace
 {
+// The scan that bounds the nesting of a block's elements, against JUCE's reader itself: where a
+// text that passes every other check of the block parses, the elements the reader made nest
+// exactly as deep as the scan finds. (Deep as it may be, a text of at most 256 tags does not
+// nest deeper than the fuzzer's own stack holds.)
+void checkNestingScan (const uint8_t* data, size_t size)
+{
+    const auto text = brask::stateBlockText (data, static_cast<int> (size));
+
+    if (text.empty() || ! brask::stateBlockTextIsSafeToScan (text))
+        return;
+
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
+
+    if (xml == nullptr)
+        return;
+
+    const auto scanned = brask::xmlNestingOf (text, brask::maxStateBlockTags + 1);
+    const auto made = brask::testing::bounds::nestingOf (*xml);
+
+    if (scanned != made)
+        fail ("the nesting scan differs from the reader", "scanned " + juce::String (scanned) + ", made " + juce::String (made));
+}
+
 void testOneInput (const uint8_t* data, size_t size)
 {
+    checkNestingScan (data, size);
+
     auto& f = fixture();
     auto& processor = f.processor;
 

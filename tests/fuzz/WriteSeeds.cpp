@@ -170,7 +170,6 @@ std::vector<bounds::NamedState> heavyBlocks (const std::string& validBlock)
     std::vector<bounds::NamedState> blocks = {
         { n (tags) + "-tags-opened", bounds::textWithOpenTags (text, tags) },
         { n (tags + 1) + "-tags-opened", bounds::textWithOpenTags (text, tags + 1) },
-        { n (tags) + "-tags-nested-and-closed", bounds::textWithNestedTags (text, tags) },
         { n (tags) + "-tags-without-declaration", heavy::textWithoutDeclarationPaddedTo (text, tags) },
         { n (tags + 1) + "-tags-without-declaration", heavy::textWithoutDeclarationPaddedTo (text, tags + 1) },
         { "text-of-" + n (bytes) + "-bytes", bounds::textOfLength (text, bytes) },
@@ -180,6 +179,21 @@ std::vector<bounds::NamedState> heavyBlocks (const std::string& validBlock)
         { "reference-of-" + n (references + 1) + "-bytes", bounds::textWithReferenceOf (text, references + 1) },
         { "references-to-" + n (bytes) + "-bytes", bounds::textWithReferencesTo (text, bytes) },
     };
+
+    for (const auto& shape : bounds::nestingShapes())
+        for (const auto depth : { bounds::blockNesting, bounds::blockNesting + 1 })
+            blocks.push_back ({ "nested-" + shape.key + "-" + n (depth), shape.make (text, depth) });
+
+    blocks.push_back ({ "left-open-" + n (bounds::blockNesting) + "-padded-to-" + n (bytes),
+                        bounds::textWithElementsLeftOpen (text, bounds::blockNesting, bytes) });
+
+    // Numeric references after the first parameter's id, those that name no character first.
+    for (const auto& reference : heavy::numericReferences())
+    {
+        auto key = reference.text.substr (2, reference.text.size() - 3);
+        blocks.push_back ({ std::string (reference.namesACharacter ? "reference-" : "reference-to-no-character-") + key + "-after-an-id",
+                            heavy::withFirstParameterAttribute (text, "id", reference.text + "junk") });
+    }
 
     // "AAAA" holds 3 bytes.
     for (const std::string size : { "3", "4", "-1", "2147483647" })
@@ -205,7 +219,7 @@ std::vector<bounds::NamedState> heavyComponentStates (const std::string& validSt
     std::vector<bounds::NamedState> states = {
         { "heavy-trailer-trees-nested-300", heavy::trailerWithNestedChildren (validState, 300) },
         { "heavy-trailer-arrays-nested-300", heavy::trailerWithNestedArrays (validState, 300) },
-        { "heavy-trailer-trees-nested-256-holding-arrays-nested-300",
+        { "heavy-trailer-trees-nested-" + std::to_string (bounds::treeDepth) + "-holding-arrays-nested-300",
           bounds::trailerWithNestedTreesAndArrays (validState, bounds::treeDepth - 1, 300) },
         { "heavy-trailer-2000-properties", heavy::trailerWithProperties (validState, 2000) },
         { "heavy-trailer-3000-children", heavy::trailerWithChildren (validState, 3000) },

@@ -2,8 +2,8 @@
 
 // States at and just past the bounds a restore keeps to, made from a valid state with the
 // shapes of HeavyStates.h. In the plug-in's block: its text's tags (brask::maxStateBlockTags),
-// the reach of its references (brask::maxStateBlockReferenceBytes) and its length
-// (brask::maxStateBlockTextBytes). In the private data of JUCE's trailer: its size
+// the nesting of its elements (brask::maxStateBlockNesting), the reach of its references
+// (brask::maxStateBlockReferenceBytes) and its length (brask::maxStateBlockTextBytes). In the private data of JUCE's trailer: its size
 // (BRASK_JUCE_MAX_PRIVATE_DATA_BYTES) and the nesting of its trees and arrays
 // (BRASK_JUCE_MAX_BINARY_NESTING), the bounds cmake/juce-patches gives JUCE's VST3 client and
 // binary readers. Each bound is defined there once; these take it from there.
@@ -11,10 +11,13 @@
 // - heaviestBlocks and heaviestTrailers: the deepest restores the bounds allow, and states
 //   far past them. The fuzzers restore them as they start, to check that their restore
 //   thread's stack holds every restore the bounds allow (SmallStack.h).
+// - nestingShapes: the ways of nesting elements in the block that a scan could count apart
+//   from JUCE's reader, each made at a given depth (brask::maxStateBlockNesting bounds it).
 // - costliestStates: the shapes inside the bounds whose restore costs the most for their
 //   size (the most distinct names, one name repeated among many, references to the end of the
-//   text, a chain ending in many leaves), with names made from a prefix, so that a benchmark
-//   can restore names never seen before.
+//   text, elements left open at every level before a "</" that each level looks past to the
+//   end of the text, a chain ending in many leaves), with names made from a prefix, so that a
+//   benchmark can restore names never seen before.
 // The damaged-state table, the seed writer and the restore benchmarks take them from here.
 
 #include "../../common/BraskStateBlock.h"
@@ -30,6 +33,7 @@
 namespace brask::testing::bounds
 {
 inline constexpr int blockTags = brask::maxStateBlockTags;
+inline constexpr int blockNesting = brask::maxStateBlockNesting;
 inline constexpr size_t blockTextBytes = static_cast<size_t> (brask::maxStateBlockTextBytes);
 inline constexpr size_t referenceBytes = static_cast<size_t> (brask::maxStateBlockReferenceBytes);
 inline constexpr int treeDepth = BRASK_JUCE_MAX_BINARY_NESTING;
@@ -62,8 +66,8 @@ inline int largestCountWithin (size_t limit, const std::function<size_t (int cou
 }
 
 // The valid text up to its root element's opening tag, then elements opened inside each
-// other and never closed, up to `tags` '<' in all: the deepest JUCE's XML reader goes in a
-// text of that many tags (the text then fails to parse).
+// other and never closed, up to `tags` '<' in all: nested far deeper than a restore reads
+// (the text would not parse either).
 inline std::string textWithOpenTags (const std::string& validText, int tags)
 {
     const auto rootEnd = validText.find ('>', validText.find ('<', validText.find ("?>") + 2)) + 1;
@@ -75,23 +79,93 @@ inline std::string textWithOpenTags (const std::string& validText, int tags)
     return text;
 }
 
-// The valid text with elements nested inside its root, each closed, up to `tags` '<' in all:
-// the deepest nesting that parses and goes on through the tree code of a restore.
-inline std::string textWithNestedTags (const std::string& validText, int tags)
+// The valid text with elements nested inside its root, each opened with `open` and closed with
+// "</x>", the deepest `depth` levels down (the root is one, the parameters two) and empty.
+inline std::string textWithElementsNestedTo (const std::string& validText, int depth, const std::string& open = "<x>")
 {
-    const auto spare = std::max (0, tags - tagsIn (validText));
     std::string nested;
 
-    for (int i = 0; i < spare / 2; ++i)
-        nested += "<x>";
+    for (int level = 3; level <= depth; ++level)
+        nested += open;
 
-    if (spare % 2 != 0)
-        nested += "<x/>";
+    nested += "<x/>";
 
-    for (int i = 0; i < spare / 2; ++i)
+    for (int level = 3; level <= depth; ++level)
         nested += "</x>";
 
     return heavy::withRootContent (validText, nested);
+}
+
+// The same, the two deepest levels in an entity's name: JUCE's reader reads the name of an
+// entity it does not know as the entity's text, and such text that starts with '<' as
+// elements, there.
+inline std::string textWithEntityNestedTo (const std::string& validText, int depth)
+{
+    if (depth < 3)
+        throw std::invalid_argument ("the entity's elements are two levels below the root");
+
+    std::string nested;
+
+    for (int level = 4; level <= depth; ++level)
+        nested += "<x>";
+
+    nested += "&<x><x/></x>;";
+
+    for (int level = 4; level <= depth; ++level)
+        nested += "</x>";
+
+    return heavy::withRootContent (validText, nested);
+}
+
+// The valid text up to its root's closing tag, then elements opened inside each other down to
+// `depth` levels (the root is one) and "</" with no '>' after it, padded with 'x' to `bytes`:
+// JUCE's reader ends every open element there, the root too, and the text parses; each of them
+// looks for the '>' to the end of the text.
+inline std::string textWithElementsLeftOpen (const std::string& validText, int depth, size_t bytes = 0)
+{
+    auto text = validText.substr (0, validText.rfind ("</"));
+
+    for (int level = 2; level <= depth; ++level)
+        text += "<x>";
+
+    text += "</";
+    return text + std::string (bytes > text.size() ? bytes - text.size() : 0, 'x');
+}
+
+// How deeply `element` and the elements inside it nest, itself counting as one (text is not an
+// element).
+inline int nestingOf (const juce::XmlElement& element)
+{
+    int below = 0;
+
+    for (auto* child : element.getChildIterator())
+        if (! child->isTextElement())
+            below = std::max (below, nestingOf (*child));
+
+    return below + 1;
+}
+
+// One way of nesting elements, at a given depth.
+struct NestingShape
+{
+    std::string name, key; // the key in dashed words, for file names
+    std::function<std::string (const std::string& validText, int depth)> make;
+};
+
+// The ways of nesting that a scan of the text could count differently from JUCE's reader: plain,
+// with quoted values that hold '>', "/>" and "</", with a gap before the name ("< x>"), in an
+// entity's name, and left open before a "</" without a '>'.
+inline std::vector<NestingShape> nestingShapes()
+{
+    return {
+        { "elements", "elements", [] (const std::string& t, int depth) { return textWithElementsNestedTo (t, depth); } },
+        { "elements with quoted '>', '/>' and '</'", "quoted-values",
+          [] (const std::string& t, int depth) { return textWithElementsNestedTo (t, depth, "<x a=\"/>\" b='>' c=\"</\">"); } },
+        { "elements with a gap before the name", "gap-before-name",
+          [] (const std::string& t, int depth) { return textWithElementsNestedTo (t, depth, "< x>"); } },
+        { "elements in an entity's name", "entity-name", textWithEntityNestedTo },
+        { "elements left open before '</'", "left-open", [] (const std::string& t, int depth) { return textWithElementsLeftOpen (t, depth); } },
+    };
 }
 
 // The valid text with characters `c` inside its root, to `bytes` bytes in all.
@@ -189,17 +263,20 @@ inline std::string withTrailerOf (const std::string& blockState, const std::stri
     return heavy::split (blockState).block + heavy::trailer (privateData, privateData.size());
 }
 
-// The blocks the fuzzers restore as they start: at the bounds of the block's text, the
-// deepest that its reader and the tree code after it recurse, and past them, where nothing
-// may recurse at all.
+// The blocks the fuzzers restore as they start: the deepest the bounds let the reader and the
+// tree code after it recurse, the longest text, and texts nested far past the bounds, which
+// nothing may recurse through at all.
 inline std::vector<NamedState> heaviestBlocks (const std::string& validBlock)
 {
     const auto text = heavy::textOf (validBlock);
+    const auto n = [] (auto count) { return std::to_string (count); };
     return {
-        { "a text of " + std::to_string (blockTags) + " tags opened inside each other", blockOfText (textWithOpenTags (text, blockTags)) },
-        { "a text of " + std::to_string (blockTags) + " tags nested and closed", blockOfText (textWithNestedTags (text, blockTags)) },
+        { "elements nested " + n (blockNesting) + " deep", blockOfText (textWithElementsNestedTo (text, blockNesting)) },
+        { "elements left open " + n (blockNesting) + " deep before '</', " + n (blockTextBytes) + " bytes",
+          blockOfText (textWithElementsLeftOpen (text, blockNesting, blockTextBytes)) },
+        { "a text of " + n (blockTags) + " tags opened inside each other", blockOfText (textWithOpenTags (text, blockTags)) },
         { "a text of 6000 tags opened inside each other", blockOfText (textWithOpenTags (text, 6000)) },
-        { "a text of " + std::to_string (blockTextBytes) + " bytes", blockOfText (textOfLength (text, blockTextBytes)) },
+        { "a text of " + n (blockTextBytes) + " bytes", blockOfText (textOfLength (text, blockTextBytes)) },
     };
 }
 
@@ -241,16 +318,20 @@ inline std::vector<NamedState> costliestStates (const std::string& validState, c
     };
     const auto oneRepeated = attributes (true);
     const auto properties = trailerFilledWith ([&] (int n) { return heavy::trailerWithProperties (validState, n, prefix); });
+    const auto chain = trailerChainWithWideBottom (validState);
     const auto text = heavy::textOfState (validState);
 
     return {
         { "block-attributes", attributes (false) },
         { "block-attributes-one-repeated", oneRepeated },
         { "block-references", heavy::componentStateWithText (validState, textWithReferencesTo (text, blockTextBytes)) },
-        { "block-nested-tags", heavy::componentStateWithText (validState, textWithNestedTags (text, blockTags)) },
+        { "block-left-open", heavy::componentStateWithText (validState, textWithElementsLeftOpen (text, blockNesting, blockTextBytes)) },
+        { "block-left-open-and-trailer-chain", withTrailerOf (heavy::componentStateWithText (
+                                                   validState, textWithElementsLeftOpen (text, blockNesting, blockTextBytes)),
+                                               chain) },
         { "trailer-properties", properties },
         { "trailer-children", trailerFilledWith ([&] (int n) { return heavy::trailerWithChildren (validState, n); }) },
-        { "trailer-chain-wide-bottom", trailerChainWithWideBottom (validState) },
+        { "trailer-chain-wide-bottom", chain },
         { "block-attributes-one-repeated-and-trailer-properties", withTrailerOf (oneRepeated, properties) },
     };
 }

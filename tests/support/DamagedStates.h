@@ -161,8 +161,9 @@ inline std::vector<DamagedState> damagedComponentStates (const juce::MemoryBlock
 // entities a DTD defines, trailer strings that are not UTF-8. Each case names what a restore
 // must leave, as above:
 // - the block is refused, and the parameters stay as they were, when its text is longer
-//   than the bound, holds more tags, or an '&' whose ';' is farther than a reference reaches,
-//   or declares entities;
+//   than the bound, holds more tags, nests its elements deeper, holds an '&' whose ';' is
+//   farther than a reference reaches or a numeric reference to no character, or declares
+//   entities;
 // - private data larger than its bound is not read, nor is a tree or array nested deeper
 //   than its bound, nor anything after a string that is not UTF-8, and the block before it
 //   restores;
@@ -221,12 +222,29 @@ inline std::vector<DamagedState> heavyComponentStates (const juce::MemoryBlock& 
         cases.push_back ({ "a trailer whose bypass is a string: " + malformed.name, h::trailerWithBypassString (state, malformed.bytes),
                            AfterRestore::restored });
 
-    // Elements nested as deep as the tag bound lets them (the most the reader and the tree
-    // code after it recurse): closed, and left open at the end of the text.
-    cases.push_back ({ n (bounds::blockTags) + " tags, nested as deep as they can be",
-                       withText (bounds::textWithNestedTags (text, bounds::blockTags)), AfterRestore::restored });
+    // Elements nested to the bound restore, one level deeper is refused, however they nest;
+    // and elements opened to the tag bound, never closed.
+    for (const auto& shape : bounds::nestingShapes())
+        for (const auto depth : { bounds::blockNesting, bounds::blockNesting + 1 })
+            cases.push_back ({ shape.name + " nested " + n (depth) + " deep", withText (shape.make (text, depth)),
+                               depth <= bounds::blockNesting ? AfterRestore::restored : AfterRestore::unchanged });
+
     cases.push_back ({ n (bounds::blockTags) + " tags, nested and left open", withText (bounds::textWithOpenTags (text, bounds::blockTags)),
                        AfterRestore::unchanged });
+
+    // Numeric references in an id and in a value: one that names no Unicode scalar value is
+    // refused (JUCE wrote its number as bytes that are not UTF-8, and 0x400000 as an overlong
+    // NUL that ended the id, so that "<id>&#x400000;junk" named the parameter); one that does is
+    // read. The id is that of an element added after the others, with a value of 1: read, it
+    // names no parameter, and the element is left out. The value is the first parameter's,
+    // followed by the reference: read, it is the number before it.
+    for (const auto& [reference, names] : h::numericReferences())
+    {
+        const auto after = names ? AfterRestore::restored : AfterRestore::unchanged;
+        cases.push_back ({ "'" + reference + "' in an added element's id", withText (h::withFirstParameterCopied (text, reference + "junk", "1")),
+                           after });
+        cases.push_back ({ "'" + reference + "' after a value", withText (h::withFirstParameterAttribute (text, "value", reference)), after });
+    }
 
     // Entities: one that adds a parameter's element (the first one the valid text has, with
     // another value), and one that refers to itself.

@@ -204,6 +204,26 @@ inline std::vector<MalformedText> malformedUtf8()
     };
 }
 
+// Numeric character references, each with whether it names a Unicode scalar value: the
+// edges of the values that do not (0, the surrogates, past U+10FFFF, what JUCE's reader takes
+// at most), and forms it reads but never writes.
+struct NumericReference
+{
+    std::string text;
+    bool namesACharacter;
+};
+
+inline std::vector<NumericReference> numericReferences()
+{
+    return {
+        { "&#x0;", false },      { "&#xD800;", false },   { "&#xDFFF;", false },  { "&#x110000;", false },
+        { "&#x400000;", false }, { "&#xFFFFFFFF;", false }, { "&#1114112;", false }, { "&#x;", false },
+        { "&#1a;", false },      { "&#x000000041;", false }, { "&#0000000000065;", false },
+        { "&#xD7FF;", true },    { "&#xE000;", true },    { "&#x10FFFF;", true }, { "&#1114111;", true },
+        { "&#X41;", true },      { "&#000000000065;", true }, { "&#10;", true },
+    };
+}
+
 // The private data's "Bypass" given as a string of `bytes` (a zero byte ends it) in place of
 // its bool.
 inline std::string trailerWithBypassString (const std::string& validState, const std::string& bytes)
@@ -302,6 +322,28 @@ inline std::string componentStateWithText (const std::string& validState, const 
 }
 
 inline std::string textOfState (const std::string& validState) { return textOf (split (validState).block); }
+
+// The text with `extra` added after the value of the first parameter's attribute `name`.
+inline std::string withFirstParameterAttribute (const std::string& text, const std::string& name, const std::string& extra)
+{
+    const auto attribute = text.find (" " + name + "=\"", text.find ("<PARAM "));
+    require (attribute != std::string::npos, "no parameter with that attribute");
+    const auto end = text.find ('"', attribute + name.size() + 3);
+    return text.substr (0, end) + extra + text.substr (end);
+}
+
+// The text with a copy of the first parameter's element added inside the root, after the
+// others, its id followed by `idSuffix` and its value `value`.
+inline std::string withFirstParameterCopied (const std::string& text, const std::string& idSuffix, const std::string& value)
+{
+    const auto start = text.find ("<PARAM ");
+    const auto end = text.find ("/>", start);
+    require (start != std::string::npos && end != std::string::npos, "no parameter element");
+    auto element = withFirstParameterAttribute (text.substr (start, end + 2 - start), "id", idSuffix);
+    const auto valueStart = element.find (" value=\"") + 8;
+    element = element.substr (0, valueStart) + value + element.substr (element.find ('"', valueStart));
+    return withRootContent (text, element);
+}
 
 // An attribute "base64:b" that declares `declaredSize` bytes and holds four characters.
 inline std::string blockWithBase64Attribute (const std::string& validState, std::int64_t declaredSize)

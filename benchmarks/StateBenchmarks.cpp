@@ -270,12 +270,12 @@ int main (int argc, char** argv)
     // First, as the CSV output takes its columns from the first benchmark it reports: the
     // costliest restores the bounds let through (tests/support/BoundStates.h), each filling its
     // bound, 100 in a row with names no restore has seen before (restoreNewNames).
-    const auto costliest = bounds::costliestStates (validState, "n");
+    const auto costliest = bounds::costliestStates (validState);
 
     for (size_t shape = 0; shape < costliest.size(); ++shape)
     {
         newNameRuns.push_back (std::make_unique<NewNames> (NewNames { [&validState, shape] (int round) {
-            return bounds::costliestStates (validState, "r" + std::to_string (round) + "n")[shape].bytes;
+            return bounds::costliestStates (validState, round + 1)[shape].bytes;
         }, {} }));
         benchmark::RegisterBenchmark (("setState/" + costliest[shape].name + "/new-names").c_str(), restoreNewNames,
                                       std::ref (*newNameRuns.back()), std::ref (module))

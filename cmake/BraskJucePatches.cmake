@@ -50,10 +50,13 @@ endfunction()
 # The bounds the patches give JUCE's readers, defined here once for everything this build
 # compiles: the patched sources, and the tests, fuzzers and benchmarks that check them.
 # - BRASK_JUCE_MAX_BINARY_NESTING: the binary ValueTree reader reads trees, and the var
-#   reader arrays, no deeper than this (each counted apart). JUCE's own data does not nest.
+#   reader arrays, no deeper than this (each counted apart). JUCE's own data does not nest: its
+#   private data is one tree of properties. Freeing a tree tells every level of each change
+#   below it, so a chain of children ending in many leaves costs in proportion to its depth
+#   times its leaves: at 256 levels, a chain within the private data's bound took 0.3 ms.
 # - BRASK_JUCE_MAX_PRIVATE_DATA_BYTES: the VST3 client reads no larger private data from the
 #   trailer of a component state. JUCE writes 29 bytes.
-set(BRASK_JUCE_MAX_BINARY_NESTING 256)
+set(BRASK_JUCE_MAX_BINARY_NESTING 16)
 set(BRASK_JUCE_MAX_PRIVATE_DATA_BYTES 1024)
 add_compile_definitions(
     BRASK_JUCE_MAX_BINARY_NESTING=${BRASK_JUCE_MAX_BINARY_NESTING}

@@ -55,7 +55,7 @@ namespace brask
 // reader over the text it reads.
 inline constexpr int maxStateBlockTags = 256;
 inline constexpr int maxStateBlockReferenceBytes = 16;
-inline constexpr int maxStateBlockTextBytes = 8 * 1024;
+inline constexpr int maxStateBlockTextBytes = 4 * 1024;
 inline constexpr int maxStateBlockNesting = 16;
 
 // Whether `text` is UTF-8 in its shortest form (RFC 3629): no stray continuation byte, no
@@ -166,6 +166,20 @@ private:
         return juce::CharacterFunctions::isLetterOrDigit (c);
     }
 
+    // The reader's test (iswspace, which may depend on the locale), but for ASCII's printable
+    // characters, which no locale counts as white space, and its six white-space characters,
+    // which every locale does: the reader's steps, at a fraction of the cost.
+    static bool isWhiteSpace (juce::juce_wchar c)
+    {
+        if (c > ' ' && c < 127)
+            return false;
+
+        if (c == ' ' || (c >= '\t' && c <= '\r'))
+            return true;
+
+        return juce::CharacterFunctions::isWhitespace (c);
+    }
+
     static Pointer endOfName (Pointer p)
     {
         while (isNameCharacter (*p))
@@ -192,7 +206,8 @@ private:
     {
         for (;;)
         {
-            input.incrementToEndOfWhitespace();
+            while (isWhiteSpace (*input))
+                ++input;
 
             if (input.isEmpty())
             {

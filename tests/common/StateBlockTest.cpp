@@ -457,7 +457,7 @@ TEST (StateBlock, BinaryStringsThatAreNotUtf8EndTheRead)
 // stays within a few times one state's names, however many states came before.
 TEST (StateBlock, NamesOfEarlierRestoresLeaveTheStringPool)
 {
-    constexpr int names = 400, states = 100;
+    constexpr int names = 200, states = 100;
     const auto state = [] (int round) {
         std::string attributes;
 
@@ -535,7 +535,8 @@ TEST (StateBlock, BinaryValueReservesNoMoreThanTheDataHolds)
 // on a small stack and from every parameter at a value of its own: afterwards the state is the
 // one the case names, the call returned promptly, and what it saves restores to the same state
 // in a fresh instance (set first to the other of the two states, so that a refused restore
-// shows).
+// shows). The host's bypass lives in JUCE's trailer, which the processor's restore leaves to
+// JUCE's VST3 client.
 TEST (StateBlock, HeavyStatesRestoreOnASmallStackAndSaveWhatRestoresAgain)
 {
     TovelAudioProcessor p;

@@ -232,7 +232,7 @@ std::vector<bounds::NamedState> heavyComponentStates (const std::string& validSt
     for (const auto& [name, text] : heavy::malformedUtf8())
         states.push_back ({ "heavy-trailer-bypass-string-" + name, heavy::trailerWithBypassString (validState, text) });
 
-    for (auto& state : bounds::costliestStates (validState, "n"))
+    for (auto& state : bounds::costliestStates (validState))
         states.push_back ({ "heavy-costliest-" + state.name, std::move (state.bytes) });
 
     return states;

@@ -42,10 +42,9 @@ std::string stateOf (Steinberg::Vst::IComponent& component)
     return stream.text();
 }
 
-Steinberg::tresult setState (Steinberg::Vst::IComponent& component, const std::string& bytes,
-                             const Delivery& delivery = deliveries[0], Vst3Stream::Counts counts = Vst3Stream::Counts::truthful)
+Steinberg::tresult setState (Steinberg::Vst::IComponent& component, const std::string& bytes, const Delivery& delivery = deliveries[0])
 {
-    Vst3Stream stream (bytes, delivery, counts);
+    Vst3Stream stream (bytes, delivery);
     return component.setState (&stream);
 }
 
@@ -70,9 +69,14 @@ TEST_P (DamagedStateThroughVst3, LeavesTheStateTheTableNamesAndReturnsPromptly)
     ASSERT_NE (secondComponent, nullptr);
 
     // Every parameter of the plug-in's own at its default, then at its maximum; the host's
-    // bypass (kept in JUCE's trailer) stays off in both.
+    // bypass (kept in JUCE's trailer) stays off in both, and is on in a third state, the first
+    // with the bypass on.
     setAll (*plugin, Setting::defaults);
     const auto valid = stateOf (*component);
+    plugin->getBypassParameter()->setValueNotifyingHost (1.0f);
+    const auto validBypassed = stateOf (*component);
+    plugin->getBypassParameter()->setValueNotifyingHost (0.0f);
+    ASSERT_NE (validBypassed, valid);
 
     for (auto* parameter : plugin->getParameters())
         if (parameter != plugin->getBypassParameter())
@@ -96,7 +100,9 @@ TEST_P (DamagedStateThroughVst3, LeavesTheStateTheTableNamesAndReturnsPromptly)
 
     for (const auto& c : cases)
     {
-        const auto& expected = c.expected == AfterRestore::unchanged ? before : valid;
+        const auto& expected = c.expected == AfterRestore::unchanged ? before
+                             : c.expected == AfterRestore::restored  ? valid
+                                                                     : validBypassed;
         const auto& other = c.expected == AfterRestore::unchanged ? valid : before;
 
         for (const auto& delivery : deliveries)
@@ -116,7 +122,9 @@ TEST_P (DamagedStateThroughVst3, LeavesTheStateTheTableNamesAndReturnsPromptly)
             const auto after = stateOf (*component);
             EXPECT_TRUE (after == expected)
                 << where << ": expected the state "
-                << (c.expected == AfterRestore::unchanged ? "as it was" : "the damaged one was made from");
+                << (c.expected == AfterRestore::unchanged ? "as it was"
+                    : c.expected == AfterRestore::restored  ? "the damaged one was made from"
+                                                            : "the damaged one was made from, with the host's bypass on");
 
             setState (*secondComponent, other);
             setState (*secondComponent, after);
@@ -154,12 +162,14 @@ TEST_P (DamagedStateThroughVst3, TrailerLargerThanTheBoundIsLeftUnread)
     }
 }
 
-// A host's stream that reports reading fewer than no bytes, or more than it was asked for:
-// JUCE's client took the count as it came, and a negative one made its length negative (the
-// host aborted on the exception), a larger one counted bytes never written (after the end of
-// its buffer, from a stream without its size) and restored from them. Such a stream now ends
-// the read as damaged: setState fails and the state stays as it was, through every kind of
-// stream.
+// A host's stream that reports reading fewer than no bytes, or more than it was asked for,
+// with success or with an error: JUCE's client took the count as it came, and a negative one
+// made its length negative (the host aborted on the exception), a larger one counted bytes
+// never written (after the end of its buffer, from a stream without its size) and restored
+// from them; and where the read also failed, it loaded what the reads before it had brought.
+// Such a stream now ends the read as damaged, whatever the status: setState fails and the
+// state stays as it was, through every kind of stream. The state is three parts long, so that
+// a stream in parts hands over its first part before the damage.
 TEST_P (DamagedStateThroughVst3, StreamCountsOutsideWhatWasAskedForRestoreNothing)
 {
     auto plugin = brask_host::loadBundle (GetParam().bundlePath);
@@ -169,6 +179,8 @@ TEST_P (DamagedStateThroughVst3, StreamCountsOutsideWhatWasAskedForRestoreNothin
 
     setAll (*plugin, Setting::defaults);
     const auto valid = stateOf (*component);
+    const auto longValid = heavy::componentStateWithText (valid, bounds::textOfLength (heavy::textOfState (valid),
+                                                                                        2 * Vst3Stream::partBytes + 500));
 
     for (auto* parameter : plugin->getParameters())
         parameter->setValueNotifyingHost (1.0f);
@@ -176,15 +188,23 @@ TEST_P (DamagedStateThroughVst3, StreamCountsOutsideWhatWasAskedForRestoreNothin
     const auto before = stateOf (*component);
     ASSERT_NE (before, valid);
 
-    for (const auto counts : { Vst3Stream::Counts::negative, Vst3Stream::Counts::moreThanAsked })
+    for (const auto& delivery : deliveries)
     {
-        for (const auto& delivery : deliveries)
+        ASSERT_EQ (setState (*component, longValid, delivery), Steinberg::kResultTrue) << delivery.name;
+        ASSERT_TRUE (stateOf (*component) == valid) << delivery.name << ": the long state does not restore";
+
+        for (const auto counts : { Vst3Stream::Counts::negative, Vst3Stream::Counts::moreThanAsked })
         {
-            const auto where = std::string (counts == Vst3Stream::Counts::negative ? "a count of -1" : "one more than asked")
-                               + " (" + delivery.name + ")";
-            ASSERT_EQ (setState (*component, before), Steinberg::kResultTrue) << where;
-            EXPECT_EQ (setState (*component, valid, delivery, counts), Steinberg::kResultFalse) << where;
-            EXPECT_TRUE (stateOf (*component) == before) << where;
+            for (const auto status : { Vst3Stream::Status::ok, Vst3Stream::Status::error })
+            {
+                const auto where = std::string (counts == Vst3Stream::Counts::negative ? "a count of -1" : "one more than asked")
+                                   + (status == Vst3Stream::Status::ok ? " with success" : " with an error") + " ("
+                                   + delivery.name + ")";
+                ASSERT_EQ (setState (*component, before), Steinberg::kResultTrue) << where;
+                Vst3Stream stream (longValid, delivery, counts, status);
+                EXPECT_EQ (component->setState (&stream), Steinberg::kResultFalse) << where;
+                EXPECT_TRUE (stateOf (*component) == before) << where;
+            }
         }
     }
 }

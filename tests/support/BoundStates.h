@@ -42,6 +42,7 @@ inline constexpr size_t privateDataBytes = BRASK_JUCE_MAX_PRIVATE_DATA_BYTES;
 struct NamedState
 {
     std::string name, bytes;
+    bool hostBypassOn = false; // whether the state turns the host's bypass on
 };
 
 inline int tagsIn (const std::string& text) { return static_cast<int> (std::count (text.begin(), text.end(), '<')); }
@@ -281,7 +282,8 @@ inline std::vector<NamedState> heaviestBlocks (const std::string& validBlock)
 }
 
 // The component states the VST3 fuzzers restore as they start, besides those blocks: the
-// private data at its bounds and past them.
+// private data at its bounds and past them (at its size bound, with the host's bypass on, so
+// that whether it was read shows).
 inline std::vector<NamedState> heaviestTrailers (const std::string& validState)
 {
     return {
@@ -291,7 +293,8 @@ inline std::vector<NamedState> heaviestTrailers (const std::string& validState)
           trailerFilledWith ([&] (int levels) { return heavy::trailerWithNestedArrays (validState, levels); }) },
         { "trailer trees nested 6000 deep", heavy::trailerWithNestedChildren (validState, 6000) },
         { "trailer arrays nested 6000 deep", heavy::trailerWithNestedArrays (validState, 6000) },
-        { "a trailer of " + std::to_string (privateDataBytes) + " bytes", trailerOfLength (validState, privateDataBytes) },
+        { "a trailer of " + std::to_string (privateDataBytes) + " bytes, the host's bypass on",
+          heavy::trailerWithBypassOnOfSize (validState, privateDataBytes), true },
     };
 }
 
@@ -310,9 +313,23 @@ inline std::string trailerChainWithWideBottom (const std::string& validState)
 }
 
 // The shapes inside the bounds that cost the most to restore for their size, each filling its
-// bound, with names made from `prefix` (a prefix of its own gives names never seen before).
-inline std::vector<NamedState> costliestStates (const std::string& validState, const std::string& prefix)
+// bound. Each `round` from 0 to 9999 gives names of their own, each round's below all those of
+// the rounds before it: the order that costs JUCE's string pool the most (a sorted array, which
+// each new name goes into in its place). The packed attributes' short names take rounds modulo
+// packedRounds, with room for twice as many names as the text bound holds.
+inline constexpr int packedNamesPerRound = 2 * (static_cast<int> (blockTextBytes) / 6 + 1);
+inline constexpr int packedRounds = heavy::shortNameCount / packedNamesPerRound;
+
+inline std::vector<NamedState> costliestStates (const std::string& validState, int round = 0)
 {
+    if (round < 0 || round > 9999)
+        throw std::invalid_argument ("no such round");
+
+    const auto number = std::to_string (9999 - round);
+    const auto prefix = "r" + std::string (4 - number.size(), '0') + number + "n";
+    const auto packed = blockFilledWith ([&] (int n) {
+        return heavy::blockWithPackedAttributes (validState, n, heavy::shortNameCount - 1 - round % packedRounds * packedNamesPerRound);
+    });
     const auto attributes = [&] (bool repeatOne) {
         return blockFilledWith ([&] (int n) { return heavy::blockWithAttributes (validState, n, prefix, repeatOne); });
     };
@@ -322,6 +339,7 @@ inline std::vector<NamedState> costliestStates (const std::string& validState, c
     const auto text = heavy::textOfState (validState);
 
     return {
+        { "block-packed-attributes", packed },
         { "block-attributes", attributes (false) },
         { "block-attributes-one-repeated", oneRepeated },
         { "block-references", heavy::componentStateWithText (validState, textWithReferencesTo (text, blockTextBytes)) },

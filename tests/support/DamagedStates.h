@@ -22,8 +22,9 @@ namespace brask::testing
 {
 enum class AfterRestore
 {
-    unchanged, // every parameter (and the host's bypass) as before the restore
-    restored   // as in the valid state the damaged one was made from
+    unchanged,        // every parameter (and the host's bypass) as before the restore
+    restored,         // as in the valid state the damaged one was made from
+    restoredBypassed  // the same with the host's bypass on, which only JUCE's VST3 client reads
 };
 
 struct DamagedState
@@ -213,9 +214,14 @@ inline std::vector<DamagedState> heavyComponentStates (const juce::MemoryBlock& 
     // inside the bounds (every one restores), and strings in the trailer that are not UTF-8:
     // JUCE's client turned the bypass's into a bool, reading past its end.
     for (auto& deep : bounds::heaviestTrailers (state))
-        cases.push_back ({ std::move (deep.name), std::move (deep.bytes), AfterRestore::restored });
+        cases.push_back ({ std::move (deep.name), std::move (deep.bytes),
+                           deep.hostBypassOn ? AfterRestore::restoredBypassed : AfterRestore::restored });
 
-    for (auto& costly : bounds::costliestStates (state, "n"))
+    // One byte past its bound, the private data is not read, and the bypass stays off.
+    cases.push_back ({ "a trailer of " + n (bounds::privateDataBytes + 1) + " bytes, the host's bypass on",
+                       h::trailerWithBypassOnOfSize (state, bounds::privateDataBytes + 1), AfterRestore::restored });
+
+    for (auto& costly : bounds::costliestStates (state))
         cases.push_back ({ "costliest inside the bounds: " + costly.name, std::move (costly.bytes), AfterRestore::restored });
 
     for (const auto& malformed : h::malformedUtf8())

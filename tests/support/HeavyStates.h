@@ -175,6 +175,26 @@ inline std::vector<std::string> distinctNames (int count, const std::string& pre
     return names;
 }
 
+// `count` names of three characters, the shortest that many runs of a thousand names each can
+// take afresh, counting down from name number `first`: each sorts before all those before it,
+// and those of a later `first` lower than the count before it sort before all the earlier ones.
+// The characters are 64 of those JUCE's reader takes in a name, in their byte order.
+inline constexpr int shortNameCount = 64 * 64 * 64;
+
+inline std::vector<std::string> shortNames (int count, int first)
+{
+    static const std::string alphabet = ".0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
+    require (count >= 0 && first < shortNameCount && first - count + 1 >= 0, "no such short names");
+    std::vector<std::string> names;
+    names.reserve (static_cast<size_t> (count));
+
+    for (int number = first; number > first - count; --number)
+        names.push_back ({ alphabet[static_cast<size_t> (number / 4096)], alphabet[static_cast<size_t> (number / 64 % 64)],
+                           alphabet[static_cast<size_t> (number % 64)] });
+
+    return names;
+}
+
 // `count` more properties, each with a name of its own (distinctNames) and a small int.
 inline std::string trailerWithProperties (const std::string& validState, int count, const std::string& prefix = "p")
 {
@@ -365,6 +385,19 @@ inline std::string blockWithAttributes (const std::string& validState, int count
 
     if (repeatOne && ! names.empty())
         extra += " " + names.front() + "=\"\"";
+
+    return componentStateWithText (validState, withRootAttributes (textOfState (validState), extra));
+}
+
+// `count` attributes on the root with short names of their own (shortNames, from `first`),
+// each empty and right after the one before it ("abc=\"\"abd=\"\""), as JUCE's reader takes them:
+// the most attributes a text of some length can hold.
+inline std::string blockWithPackedAttributes (const std::string& validState, int count, int first)
+{
+    std::string extra = " ";
+
+    for (const auto& name : shortNames (count, first))
+        extra += name + "=\"\"";
 
     return componentStateWithText (validState, withRootAttributes (textOfState (validState), extra));
 }

@@ -46,22 +46,27 @@ public:
 
     // What a read reports as the number of bytes it read: the truth, or, as a damaged host's
     // stream might, -1 (having read nothing) or one more than it was asked for (having read
-    // what it was asked for).
+    // what it was asked for). In parts, the first part is counted truthfully and the damage
+    // starts with the second; whole, with the first read.
     enum class Counts { truthful, negative, moreThanAsked };
+
+    // What a damaged read returns besides its count: success, or an error.
+    enum class Status { ok, error };
 
     static constexpr size_t partBytes = 1024;
 
     // An empty stream to write into.
     explicit Vst3Stream (Size s = Size::reported) : size (s) {}
 
-    Vst3Stream (const void* data, size_t length, Size s, Reads r = Reads::whole, Counts c = Counts::truthful)
+    Vst3Stream (const void* data, size_t length, Size s, Reads r = Reads::whole, Counts c = Counts::truthful,
+                Status st = Status::ok)
         : bytes (static_cast<const std::uint8_t*> (data), static_cast<const std::uint8_t*> (data) + length), size (s),
-          reads (r), counts (c)
+          reads (r), counts (c), status (st)
     {
     }
 
-    Vst3Stream (const std::string& data, const Delivery& delivery, Counts c = Counts::truthful)
-        : Vst3Stream (data.data(), data.size(), delivery.size, delivery.reads, c)
+    Vst3Stream (const std::string& data, const Delivery& delivery, Counts c = Counts::truthful, Status st = Status::ok)
+        : Vst3Stream (data.data(), data.size(), delivery.size, delivery.reads, c, st)
     {
     }
 
@@ -102,7 +107,8 @@ public:
 
         const auto available = position < bytes.size() ? bytes.size() - position : size_t { 0 };
         const auto limit = reads == Reads::inParts ? partBytes : available;
-        const auto n = counts == Counts::negative ? size_t { 0 } : std::min ({ static_cast<size_t> (numBytes), available, limit });
+        const auto damage = reads == Reads::inParts && readsDone++ == 0 ? Counts::truthful : counts;
+        const auto n = damage == Counts::negative ? size_t { 0 } : std::min ({ static_cast<size_t> (numBytes), available, limit });
 
         if (n > 0)
             std::memcpy (buffer, bytes.data() + position, n);
@@ -110,11 +116,11 @@ public:
         position += n;
 
         if (numBytesRead != nullptr)
-            *numBytesRead = counts == Counts::negative        ? -1
-                          : counts == Counts::moreThanAsked ? std::min (numBytes, std::numeric_limits<Steinberg::int32>::max() - 1) + 1
+            *numBytesRead = damage == Counts::negative        ? -1
+                          : damage == Counts::moreThanAsked ? std::min (numBytes, std::numeric_limits<Steinberg::int32>::max() - 1) + 1
                                                             : static_cast<Steinberg::int32> (n);
 
-        return Steinberg::kResultOk;
+        return damage != Counts::truthful && status == Status::error ? Steinberg::kResultFalse : Steinberg::kResultOk;
     }
 
     Steinberg::tresult PLUGIN_API write (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesWritten) override
@@ -186,6 +192,8 @@ private:
     Size size;
     Reads reads = Reads::whole;
     Counts counts = Counts::truthful;
+    Status status = Status::ok;
+    int readsDone = 0;
     Steinberg::uint32 references = 1;
 };
 } // namespace brask::testing

@@ -4,17 +4,20 @@
 // made deep, wide or large from that default state with the shapes of
 // tests/support/HeavyStates.h, at and just past the bounds a restore keeps to (heavy-*,
 // tests/support/BoundStates.h):
-// - blocks: a text of 256 tags opened inside each other, or nested and closed, or padded to
-//   256 tags without a declaration, and one more tag; a text of 8 KB and one byte more, and
-//   one of '&'; a reference of 16 bytes and one of 17, and an attribute of references to
-//   8 KB; "base64:" attributes declaring as many bytes as their text holds, more, a negative
-//   count and 2^31 - 1, on the root and as a parameter's value;
+// - blocks: a text of 256 tags opened inside each other and one more tag, or padded to 256
+//   tags without a declaration and one more; elements nested 16 deep and 17, in each way of
+//   nesting (tests/support/BoundStates.h), and left open 16 deep before a "</" in a text of
+//   4 KB; a text of 4 KB and one byte more, and one of '&'; a reference of 16 bytes and one of
+//   17, and an attribute of references to 4 KB; numeric references after an id, those that
+//   name no character and those at the edges that do; "base64:" attributes declaring as many
+//   bytes as their text holds, more, a negative count and 2^31 - 1, on the root and as a
+//   parameter's value;
 // - component states (the block, then a trailer): private data with trees or arrays nested
-//   300 deep, trees nested 256 deep holding arrays nested 300 deep, 2000 properties, 3000
+//   300 deep, trees nested 16 deep holding arrays nested 300 deep, 2000 properties, 3000
 //   children side by side, a binary value declaring more than the data holds, private data
 //   of 1 KB and one byte more, the bypass as a string that is not UTF-8 (one of each kind),
-//   and the costliest states inside the bounds (many names, one of them repeated, a chain
-//   ending in many leaves).
+//   and the costliest states inside the bounds (many names, short ones packed, one of them
+//   repeated, elements left open before a "</", a chain ending in many leaves).
 //   <corpus root>/<plugin>/       blocks as the processor's getStateInformation writes them
 //   <vst3 corpus root>/<plugin>/  component states as the VST3 module's getState writes them:
 //                                 the block, then JUCE's private-data trailer
@@ -187,7 +190,7 @@ std::vector<bounds::NamedState> heavyBlocks (const std::string& validBlock)
     blocks.push_back ({ "left-open-" + n (bounds::blockNesting) + "-padded-to-" + n (bytes),
                         bounds::textWithElementsLeftOpen (text, bounds::blockNesting, bytes) });
 
-    // Numeric references after the first parameter's id, those that name no character first.
+    // Numeric references after the first parameter's id, named for whether they name a character.
     for (const auto& reference : heavy::numericReferences())
     {
         auto key = reference.text.substr (2, reference.text.size() - 3);

@@ -290,15 +290,17 @@ inline std::string trailerWithBinary (const std::string& validState, std::int64_
     return withPrivateTree (validState, tree);
 }
 
-// The host's bypass turned on in the private data, which a string property pads to exactly
+// The host's bypass on in the private data, which a string property pads to exactly
 // `privateDataBytes` (at least a few dozen more than JUCE writes).
 inline std::string trailerWithBypassOnOfSize (const std::string& validState, size_t privateDataBytes)
 {
     auto tree = validPrivateTree (validState);
-    const std::string off = nameBytes ("Bypass") + compressedInt (1) + '\x03';
-    const auto at = tree.properties.find (off);
-    require (at != std::string::npos, "private data without the bypass off");
-    tree.properties[at + off.size() - 1] = '\x02';
+    const std::string bypass = nameBytes ("Bypass") + compressedInt (1);
+    const auto at = tree.properties.find (bypass);
+    require (at != std::string::npos && at + bypass.size() < tree.properties.size()
+                 && (tree.properties[at + bypass.size()] == '\x02' || tree.properties[at + bypass.size()] == '\x03'),
+             "private data without the bypass as a bool");
+    tree.properties[at + bypass.size()] = '\x02';
     tree.numProperties += 1;
 
     const auto withPadding = [&tree] (size_t length) {

@@ -51,19 +51,19 @@
 
 namespace brask::testing
 {
-// 512 KB: the smallest round figure that holds every restore the state bounds allow, with
+// 64 KB: the smallest round figure that holds every restore the state bounds allow, with
 // room to spare, in the address build the fuzzers run in (clang -O0, AddressSanitizer with the
 // asan stage's options; detect_stack_use_after_return=1 moves part of each frame onto its fake
 // stacks). Measured by the fuzzers as they start (checkRestoreStack in tests/fuzz/FuzzSupport.h,
-// with BRASK_FUZZ_RESTORE_STACK_KB to try other sizes): the deepest, a block's text of 256 tags
-// opened inside each other, uses 395 KB (about 1.5 KB a level of JUCE's XML reader, the
-// thread's control block and thread-local storage included), fits on 396 KB and overflows
-// 384 KB; trailer trees nested as deep as the private data's 1 KB allows use 124 KB, arrays
-// 158 KB. A restore recursing without bound overflows it within a few hundred levels: about
-// 330 XML tags (1 KB of text), where a main thread's 8 MB takes 5400 tags (16 KB). Without
+// with BRASK_FUZZ_RESTORE_STACK_KB to try other sizes): the deepest, a block's elements left
+// open 16 deep before a "</" (the most the nesting bound lets JUCE's XML reader recurse, about
+// 1.5 KB a level), uses 36 KB, fits on 36 KB and overflows 32 KB; a refused state uses 22 KB
+// (the thread's control block and thread-local storage, and the checks before any parsing),
+// trailer arrays nested as deep as their bound 26 KB. A restore recursing without bound
+// overflows it within a few dozen levels: about 28 XML tags. Without
 // detect_stack_use_after_return (clang's default is on) the frames grow, and the deepest
-// restore uses 619 KB.
-inline constexpr size_t restoreStackBytes = 512 * 1024;
+// restore uses 52 KB.
+inline constexpr size_t restoreStackBytes = 64 * 1024;
 
 class SmallStackThread
 {

@@ -29,17 +29,18 @@ namespace brask
 //   an element and followed by text, it sends the reader round an endless loop;
 // - a declaration ("<!": a DTD, a comment, a CDATA section): a DTD's entities can expand
 //   into elements that the text does not show;
-// - more than maxStateBlockTags tags ('<'): the reader, and the tree code after it, recurse
-//   once per level of nesting, and a deeply nested text would overflow the stack (a few
-//   thousand levels do on a thread of 1 MB). A saved state holds a tag per parameter;
+// - more than maxStateBlockTags tags ('<'): every element the reader makes, in the text or in
+//   an entity's name, starts at one, so no text reaches the reader with more elements, nor
+//   nested deeper, whatever a scan of it finds. A saved state holds a tag per parameter;
 // - an '&' without a ';' among the maxStateBlockReferenceBytes bytes from it on: at every
 //   '&' that does not start a reference it knows, the reader looks for the ';' ending it
 //   all the way to the end of the text, so a text of '&'s took time growing with its square.
 //   The longest reference the reader takes (a decimal one of 12 digits) has 15 bytes;
 // - a text longer than maxStateBlockTextBytes: every name in the text goes into JUCE's string
 //   pool, a sorted array that each new name is inserted into, so a text of many names took
-//   time growing faster than its length. A saved state is under 1 KB. Refused before any
-//   scan, such a block costs no more than it takes the host to hand it over;
+//   time growing faster than its length, and every attribute costs a few allocations: 4 KB of
+//   the shortest attributes take about 0.2 ms to restore. A saved state is under 1 KB. Refused
+//   before any scan, such a block costs no more than it takes the host to hand it over;
 // - a numeric character reference ("&#65;", "&#x41;") that is not whole or does not name a
 //   Unicode scalar value (0, a surrogate, or above U+10FFFF): the reader wrote whatever number
 //   it read as if it were a character, as bytes that are not UTF-8 (0x400000 became an
@@ -154,9 +155,11 @@ private:
     int deepestSeen = 0;
     bool documentEnded = false;
 
-    // Whether to stop: nothing the reader goes on to read can nest deeper than what was seen.
+    // Whether to stop: the nesting is past the bound, or the reader reads no further.
     bool done() const { return deepestSeen > bound || documentEnded; }
 
+    // The reader's characters of a name: its table below 160, letters and digits (iswalnum,
+    // which may depend on the locale) from there on.
     static bool isNameCharacter (juce::juce_wchar c)
     {
         if (c < 160)

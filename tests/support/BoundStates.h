@@ -3,10 +3,11 @@
 // States at and just past the bounds a restore keeps to, made from a valid state with the
 // shapes of HeavyStates.h. In the plug-in's block: its text's tags (brask::maxStateBlockTags),
 // the nesting of its elements (brask::maxStateBlockNesting), the reach of its references
-// (brask::maxStateBlockReferenceBytes) and its length (brask::maxStateBlockTextBytes). In the private data of JUCE's trailer: its size
-// (BRASK_JUCE_MAX_PRIVATE_DATA_BYTES) and the nesting of its trees and arrays
-// (BRASK_JUCE_MAX_BINARY_NESTING), the bounds cmake/juce-patches gives JUCE's VST3 client and
-// binary readers. Each bound is defined there once; these take it from there.
+// (brask::maxStateBlockReferenceBytes) and its length (brask::maxStateBlockTextBytes). In the
+// private data of JUCE's trailer: its size (BRASK_JUCE_MAX_PRIVATE_DATA_BYTES) and the
+// nesting of its trees and arrays (BRASK_JUCE_MAX_BINARY_NESTING), the bounds
+// cmake/juce-patches gives JUCE's VST3 client and binary readers. Each bound is defined there
+// once; these take it from there.
 //
 // - heaviestBlocks and heaviestTrailers: the deepest restores the bounds allow, and states
 //   far past them. The fuzzers restore them as they start, to check that their restore
@@ -16,8 +17,8 @@
 // - costliestStates: the shapes inside the bounds whose restore costs the most for their
 //   size (the most distinct names, one name repeated among many, references to the end of the
 //   text, elements left open at every level before a "</" that each level looks past to the
-//   end of the text, a chain ending in many leaves), with names made from a prefix, so that a
-//   benchmark can restore names never seen before.
+//   end of the text, a chain ending in many leaves), with names of their own for each round,
+//   so that a benchmark can restore names never seen before.
 // The damaged-state table, the seed writer and the restore benchmarks take them from here.
 
 #include "../../common/BraskStateBlock.h"

@@ -124,9 +124,10 @@ namespace detail
 // that name starts with '<'), a name after a gap ("< x>"), an attribute without quotes (which
 // ends its element there). It stops as soon as the nesting passes `bound`.
 //
-// Called only on a text already found to be strict UTF-8 with every '&' followed by a ';'
-// within maxStateBlockReferenceBytes, so that every step here, as in the reader, moves on
-// through the text in time growing with its length. (Where "</" has no '>' after it, the
+// Called only on a text that passed every other check of stateBlockTextIsSafeToScan: strict
+// UTF-8, every '&' followed by a ';' within maxStateBlockReferenceBytes, so that every step
+// here, as in the reader, moves on through the text in time growing with its length, and every
+// numeric reference whole, so that it reads as the reader reads a whole one. (Where "</" has no '>' after it, the
 // reader looks for one to the end of the text once for every open element, which all end
 // there, and so does the document: this looks once, and stops.)
 class XmlNesting
@@ -498,37 +499,11 @@ private:
             }
         }
 
+        // A numeric reference: whole, as numericReferencesNameCharacters found before this runs,
+        // so the reader takes it to its ';' as one character.
         if (*input == '#')
         {
-            ++input;
-
-            if (*input == 'x' || *input == 'X')
-            {
-                ++input;
-
-                for (int digits = 0; input[0] != ';'; ++input)
-                    if (juce::CharacterFunctions::getHexDigitValue (input[0]) < 0 || ++digits > 8)
-                        break;
-
-                if (! input.isEmpty())
-                    ++input;
-            }
-            else if (input[0] >= '0' && input[0] <= '9')
-            {
-                for (int digits = 0;; ++input)
-                {
-                    const auto c = input[0];
-
-                    if (c == 0)
-                        return {};
-
-                    if (c == ';' || ++digits > 12)
-                        break;
-                }
-
-                ++input;
-            }
-
+            input += input.indexOf (static_cast<juce::juce_wchar> (';')) + 1;
             return {};
         }
 
@@ -548,7 +523,8 @@ private:
 } // namespace detail
 
 // How deeply the elements that JUCE's XML reader makes of `text` nest (the root counts as
-// one); once past `bound`, the scan stops at the first level past it.
+// one); once past `bound`, the scan stops at the first level past it. For a text that passes
+// stateBlockTextIsSafeToScan.
 inline int xmlNestingOf (std::string_view text, int bound = maxStateBlockNesting)
 {
     return detail::XmlNesting::deepest (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())), bound);

@@ -15,9 +15,10 @@
 // - component states (the block, then a trailer): private data with trees or arrays nested
 //   300 deep, trees nested 16 deep holding arrays nested 300 deep, 2000 properties, 3000
 //   children side by side, a binary value declaring more than the data holds, private data
-//   of 1 KB and one byte more, the bypass as a string that is not UTF-8 (one of each kind),
-//   and the costliest states inside the bounds (many names, short ones packed, one of them
-//   repeated, elements left open before a "</", a chain ending in many leaves).
+//   of 1 KB and one byte more with the bypass on, the bypass as a string that is not UTF-8
+//   (one of each kind), and the costliest states inside the bounds (many names, short ones
+//   packed, one of them repeated, elements left open before a "</", a chain ending in many
+//   leaves).
 //   <corpus root>/<plugin>/       blocks as the processor's getStateInformation writes them
 //   <vst3 corpus root>/<plugin>/  component states as the VST3 module's getState writes them:
 //                                 the block, then JUCE's private-data trailer
@@ -228,8 +229,8 @@ std::vector<bounds::NamedState> heavyComponentStates (const std::string& validSt
         { "heavy-trailer-3000-children", heavy::trailerWithChildren (validState, 3000) },
         { "heavy-trailer-binary-declaring-1000-bytes", heavy::trailerWithBinary (validState, 1000) },
         { "heavy-trailer-binary-declaring-2147483646-bytes", heavy::trailerWithBinary (validState, 0x7ffffffe) },
-        { "heavy-trailer-of-" + std::to_string (bytes) + "-bytes", bounds::trailerOfLength (validState, bytes) },
-        { "heavy-trailer-of-" + std::to_string (bytes + 1) + "-bytes", bounds::trailerOfLength (validState, bytes + 1) },
+        { "heavy-trailer-of-" + std::to_string (bytes) + "-bytes-bypass-on", heavy::trailerWithBypassOnOfSize (validState, bytes) },
+        { "heavy-trailer-of-" + std::to_string (bytes + 1) + "-bytes-bypass-on", heavy::trailerWithBypassOnOfSize (validState, bytes + 1) },
     };
 
     for (const auto& [name, text] : heavy::malformedUtf8())

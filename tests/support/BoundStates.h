@@ -224,21 +224,6 @@ inline std::string trailerWithNestedTreesAndArrays (const std::string& validStat
 
 inline size_t privateDataSize (const std::string& state) { return heavy::split (state).privateData.size(); }
 
-// A component state whose private data is `bytes` long: a string property fills it.
-inline std::string trailerOfLength (const std::string& validState, size_t bytes)
-{
-    const auto privateSize = [&validState] (size_t length) { return privateDataSize (heavy::trailerWithString (validState, length)); };
-
-    // The string's length grows the private data by as much, but for its size's own bytes.
-    const auto overhead = privateSize (0);
-
-    for (auto length = bytes > overhead + 8 ? bytes - overhead - 8 : size_t { 0 }; length <= bytes; ++length)
-        if (privateSize (length) == bytes)
-            return heavy::trailerWithString (validState, length);
-
-    throw std::invalid_argument ("no string makes the private data that long");
-}
-
 // The shape `make` with the largest count whose private data fits the bound.
 inline std::string trailerFilledWith (const std::function<std::string (int count)>& make)
 {
@@ -338,16 +323,15 @@ inline std::vector<NamedState> costliestStates (const std::string& validState, i
     const auto properties = trailerFilledWith ([&] (int n) { return heavy::trailerWithProperties (validState, n, prefix); });
     const auto chain = trailerChainWithWideBottom (validState);
     const auto text = heavy::textOfState (validState);
+    const auto leftOpen = heavy::componentStateWithText (validState, textWithElementsLeftOpen (text, blockNesting, blockTextBytes));
 
     return {
         { "block-packed-attributes", packed },
         { "block-attributes", attributes (false) },
         { "block-attributes-one-repeated", oneRepeated },
         { "block-references", heavy::componentStateWithText (validState, textWithReferencesTo (text, blockTextBytes)) },
-        { "block-left-open", heavy::componentStateWithText (validState, textWithElementsLeftOpen (text, blockNesting, blockTextBytes)) },
-        { "block-left-open-and-trailer-chain", withTrailerOf (heavy::componentStateWithText (
-                                                   validState, textWithElementsLeftOpen (text, blockNesting, blockTextBytes)),
-                                               chain) },
+        { "block-left-open", leftOpen },
+        { "block-left-open-and-trailer-chain", withTrailerOf (leftOpen, chain) },
         { "trailer-properties", properties },
         { "trailer-children", trailerFilledWith ([&] (int n) { return heavy::trailerWithChildren (validState, n); }) },
         { "trailer-chain-wide-bottom", chain },
